@@ -1,0 +1,124 @@
+#include "cli/cli.h"
+
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+
+#include "app/data_home.h"
+#include "core/log.h"
+
+namespace cli {
+
+namespace {
+
+int run_home(Invocation& call) {
+    if (!call.args.empty()) {
+        call.err << "dravonel: home takes no arguments\n";
+        return kExitUsage;
+    }
+    std::error_code ec;
+    call.out << std::filesystem::current_path(ec).string() << '\n';
+    return kExitOk;
+}
+
+const Command* find_command(const std::string& name) {
+    for (const Command& c : commands()) {
+        if (name == c.name) return &c;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> table = {
+        {"home", "", "print the data directory (created and seeded on first use)", run_home},
+    };
+    return table;
+}
+
+std::string usage() {
+    std::ostringstream u;
+    u << "usage: dravonel [--home DIR] [--log] [--json] COMMAND [ARGS...]\n"
+         "       dravonel --help | --version\n"
+         "\n"
+         "Dravonel searches web sites for media files through search engine profiles\n"
+         "and collects what it finds in a project tree.\n"
+         "\n"
+         "options:\n"
+         "  --home DIR  data directory (default $DRAVONEL_HOME, else\n"
+         "              $XDG_DATA_HOME/dravonel or ~/.local/share/dravonel)\n"
+         "  --log       keep logging on: Default.log and SearchRules.log are written\n"
+         "  --json      results as one JSON object per line\n"
+         "  --help      this text\n"
+         "  --version   the program's version\n"
+         "\n"
+         "commands:\n";
+    for (const Command& c : commands()) {
+        std::string head = std::string(c.name) + (*c.synopsis != 0 ? " " : "") + c.synopsis;
+        u << "  " << head;
+        for (std::size_t i = head.size(); i < 10; ++i) u << ' ';
+        u << "  " << c.summary << '\n';
+    }
+    return u.str();
+}
+
+int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    const char* home = nullptr;
+    bool keep_log = false;
+    bool json = false;
+    int i = 1;
+    for (; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
+            out << usage();
+            return kExitOk;
+        }
+        if (std::strcmp(a, "--version") == 0) {
+            out << "dravonel " << DRAVONEL_VERSION << '\n';
+            return kExitOk;
+        }
+        if (std::strcmp(a, "--home") == 0) {
+            if (i + 1 >= argc || argv[i + 1][0] == 0) {
+                err << "dravonel: --home needs a directory\n";
+                return kExitUsage;
+            }
+            home = argv[++i];
+        } else if (std::strncmp(a, "--home=", 7) == 0 && a[7] != 0) {
+            home = a + 7;
+        } else if (std::strcmp(a, "--log") == 0) {
+            keep_log = true;
+        } else if (std::strcmp(a, "--json") == 0) {
+            json = true;
+        } else if (a[0] == '-') {
+            err << "dravonel: unknown option '" << a << "' (see dravonel --help)\n";
+            return kExitUsage;
+        } else {
+            break;
+        }
+    }
+    if (i >= argc) {
+        err << "dravonel: no command given (see dravonel --help)\n";
+        return kExitUsage;
+    }
+    const Command* command = find_command(argv[i]);
+    if (command == nullptr) {
+        err << "dravonel: unknown command '" << argv[i] << "' (see dravonel --help)\n";
+        return kExitUsage;
+    }
+
+    std::string error;
+    if (!app::enter_data_home(app::choose_data_home(home), app::find_share_dir(), error)) {
+        err << "dravonel: " << error << '\n';
+        return kExitUsage;
+    }
+    // Normal operation writes no log; --log is for rule authors and reports.
+    core::set_logging_off(!keep_log);
+    core::log_banner();
+
+    Invocation call{{argv + i + 1, argv + argc}, json, out, err};
+    return command->run(call);
+}
+
+}  // namespace cli

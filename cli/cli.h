@@ -1,0 +1,42 @@
+// The headless command line: dravonel [--home DIR] [--log] [--json] COMMAND ...
+// A thin main() calls run(); everything else is here so that it is tested
+// like the rest.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// What a command is handed: its own arguments and where results and
+// messages go.
+struct Invocation {
+    std::vector<std::string> args;
+    bool json = false;
+    std::ostream& out;
+    std::ostream& err;
+};
+
+struct Command {
+    const char* name;
+    const char* synopsis;  // arguments, for the usage text
+    const char* summary;   // one line
+    int (*run)(Invocation& call);
+};
+
+// Exit statuses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// The commands known to the program, in usage order.
+const std::vector<Command>& commands();
+
+// Runs one command line; the exit status.
+int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+// The usage text.
+std::string usage();
+
+}  // namespace cli

@@ -1,0 +1,135 @@
+#include "cli/cli.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/data_home.h"
+#include "core/log.h"
+#include "tests/support/data_dir_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::write_file;
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public test_support::DataDirTest {
+  protected:
+    Result run(std::vector<std::string> args) {
+        args.insert(args.begin(), "dravonel");
+        std::vector<const char*> argv;
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        std::ostringstream out;
+        std::ostringstream err;
+        int status = cli::run(static_cast<int>(argv.size()), argv.data(), out, err);
+        fs::current_path(dir());  // a command moves into its data directory
+        core::set_logging_off(false);
+        return {status, out.str(), err.str()};
+    }
+};
+
+TEST_F(CliTest, HelpAndVersion) {
+    Result help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: dravonel [--home DIR] [--log] [--json] COMMAND"),
+              std::string::npos);
+    EXPECT_EQ(help.err, "");
+    Result version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("dravonel ", 0), 0u);
+}
+
+TEST_F(CliTest, BadUsageIsOneLineAndStatusTwo) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--frobnicate"}, {"frobnicate"}, {}, {"--home"}, {"--log"}, {"home", "extra"},
+    };
+    for (const auto& args : bad) {
+        Result r = run(args);
+        EXPECT_EQ(r.status, cli::kExitUsage) << (args.empty() ? "" : args[0]);
+        EXPECT_EQ(r.out, "");
+        ASSERT_FALSE(r.err.empty());
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+}
+
+TEST_F(CliTest, HomeIsCreatedSeededAndEntered) {
+    fs::create_directories("share/sub");
+    write_file("share/engines.dat", "shipped");
+    write_file("share/settings.dat", "shipped");
+    write_file("share/sub/inner.txt", "inner");
+    write_file("share/.hidden", "no");
+    fs::create_directories("home");
+    write_file("home/settings.dat", "the user's own");
+    ::setenv("DRAVONEL_SHARE", (fs::path(dir()) / "share").c_str(), 1);
+    Result r = run({"--home", "home/nested/..", "home"});
+    ::unsetenv("DRAVONEL_SHARE");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fs::canonical(r.out.substr(0, r.out.size() - 1)), fs::canonical("home"));
+    EXPECT_EQ(read_file("home/engines.dat"), "shipped");
+    EXPECT_EQ(read_file("home/settings.dat"), "the user's own");
+    EXPECT_EQ(read_file("home/sub/inner.txt"), "inner");
+    EXPECT_FALSE(fs::exists("home/.hidden"));
+}
+
+TEST_F(CliTest, HomeFromTheEnvironmentAndLogSwitch) {
+    ::setenv("DRAVONEL_HOME", (fs::path(dir()) / "envhome").c_str(), 1);
+    Result quiet = run({"home"});
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_FALSE(fs::exists("envhome/Default.log"));
+    Result logged = run({"--log", "home"});
+    ::unsetenv("DRAVONEL_HOME");
+    EXPECT_EQ(logged.status, 0);
+    EXPECT_NE(read_file("envhome/Default.log").find("Log begun\n"), std::string::npos);
+}
+
+TEST_F(CliTest, HomeThatCannotBeMadeIsBadInput) {
+    write_file("plainfile", "x");
+    Result r = run({"--home", "plainfile/sub", "home"});
+    EXPECT_EQ(r.status, cli::kExitUsage);
+    EXPECT_NE(r.err.find("cannot create data directory"), std::string::npos);
+}
+
+TEST(DataHome, ChoiceOrder) {
+    ::setenv("DRAVONEL_HOME", "/from/env", 1);
+    EXPECT_EQ(app::choose_data_home("/from/option"), "/from/option");
+    EXPECT_EQ(app::choose_data_home(nullptr), "/from/env");
+    ::unsetenv("DRAVONEL_HOME");
+    ::setenv("XDG_DATA_HOME", "/xdg", 1);
+    EXPECT_EQ(app::choose_data_home(nullptr), "/xdg/dravonel");
+    ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", "/home/user", 1);
+    EXPECT_EQ(app::choose_data_home(""), "/home/user/.local/share/dravonel");
+}
+
+// The program itself: main wires the command line up, exit statuses reach
+// the shell.
+TEST_F(CliTest, TheBuiltProgram) {
+    const char* bin = std::getenv("DRAVONEL_TEST_BIN");
+    ASSERT_NE(bin, nullptr);
+    std::string program = std::string(bin) + "/dravonel";
+    auto status_of = [&](const std::string& args) {
+        std::string command = program + " " + args + " >out.txt 2>err.txt";
+        int raw = std::system(command.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    EXPECT_EQ(status_of("--help"), 0);
+    EXPECT_NE(read_file("out.txt").find("commands:"), std::string::npos);
+    EXPECT_EQ(status_of("--nope"), 2);
+    EXPECT_EQ(status_of("--home " + dir() + "/h home"), 0);
+    EXPECT_TRUE(fs::is_directory("h"));
+}
+
+}  // namespace
