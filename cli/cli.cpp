@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "app/data_home.h"
+#include "app/startup.h"
+#include "cli/commands.h"
 #include "core/log.h"
 
 namespace cli {
@@ -33,7 +35,12 @@ const Command* find_command(const std::string& name) {
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
-        {"home", "", "print the data directory (created and seeded on first use)", run_home},
+        {"engines", "[--select NAME,...|--all|--none]",
+         "list the engine profiles; change their selection", Needs::Session, run_engines},
+        {"home", "", "print the data directory (created and seeded on first use)", Needs::Home,
+         run_home},
+        {"pack", "IN OUT", "write the text file IN in packed form to OUT (language files)",
+         Needs::Nothing, run_pack},
     };
     return table;
 }
@@ -58,8 +65,7 @@ std::string usage() {
     for (const Command& c : commands()) {
         std::string head = std::string(c.name) + (*c.synopsis != 0 ? " " : "") + c.synopsis;
         u << "  " << head;
-        for (std::size_t i = head.size(); i < 10; ++i) u << ' ';
-        u << "  " << c.summary << '\n';
+        u << "\n      " << c.summary << '\n';
     }
     return u.str();
 }
@@ -108,6 +114,9 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         return kExitUsage;
     }
 
+    Invocation call{{argv + i + 1, argv + argc}, json, out, err};
+    if (command->needs == Needs::Nothing) return command->run(call);
+
     std::string error;
     if (!app::enter_data_home(app::choose_data_home(home), app::find_share_dir(), error)) {
         err << "dravonel: " << error << '\n';
@@ -115,10 +124,13 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     }
     // Normal operation writes no log; --log is for rule authors and reports.
     core::set_logging_off(!keep_log);
-    core::log_banner();
+    if (command->needs == Needs::Home) return command->run(call);
 
-    Invocation call{{argv + i + 1, argv + argc}, json, out, err};
-    return command->run(call);
+    app::start_up({keep_log});
+    int status = command->run(call);
+    app::close_down();
+    app::shut_down();
+    return status;
 }
 
 }  // namespace cli

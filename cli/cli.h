@@ -18,10 +18,18 @@ struct Invocation {
     std::ostream& err;
 };
 
+// What a command needs before it runs.
+enum class Needs {
+    Nothing,  // works on the paths it is given
+    Home,     // the data directory as working directory
+    Session,  // the data directory, the start-up before and the close sequence after
+};
+
 struct Command {
     const char* name;
     const char* synopsis;  // arguments, for the usage text
     const char* summary;   // one line
+    Needs needs;
     int (*run)(Invocation& call);
 };
 

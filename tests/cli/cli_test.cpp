@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/data_home.h"
+#include "cli/json.h"
 #include "core/log.h"
 #include "tests/support/data_dir_test.h"
 
@@ -89,7 +90,7 @@ TEST_F(CliTest, HomeFromTheEnvironmentAndLogSwitch) {
     Result quiet = run({"home"});
     EXPECT_EQ(quiet.status, 0) << quiet.err;
     EXPECT_FALSE(fs::exists("envhome/Default.log"));
-    Result logged = run({"--log", "home"});
+    Result logged = run({"--log", "engines"});
     ::unsetenv("DRAVONEL_HOME");
     EXPECT_EQ(logged.status, 0);
     EXPECT_NE(read_file("envhome/Default.log").find("Log begun\n"), std::string::npos);
@@ -114,12 +115,58 @@ TEST(DataHome, ChoiceOrder) {
     EXPECT_EQ(app::choose_data_home(""), "/home/user/.local/share/dravonel");
 }
 
+TEST_F(CliTest, EnginesListAndSelectionSurvivesARestart) {
+    fs::create_directories("home");
+    write_file("home/settings.dat", "_TITLE=t\n");
+    write_file("home/ignore.dat", "");
+    write_file("home/engines.dat",
+               "NAME=One\nREQ=http://one/?q=$QUERY\nNAME=Two Words\nREQ=http://two/\n");
+    Result listed = run({"--home", "home", "engines"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, "x\tOne\thttp://one/?q=$QUERY\nx\tTwo Words\thttp://two/\n");
+    Result selected = run({"--home", "home", "engines", "--select", "Two Words"});
+    EXPECT_EQ(selected.out, " \tOne\thttp://one/?q=$QUERY\nx\tTwo Words\thttp://two/\n");
+    Result again = run({"--home", "home", "--json", "engines"});
+    EXPECT_EQ(again.out,
+              "{\"selected\":false,\"name\":\"One\",\"request\":\"http://one/?q=$QUERY\"}\n"
+              "{\"selected\":true,\"name\":\"Two Words\",\"request\":\"http://two/\"}\n");
+    EXPECT_EQ(run({"--home", "home", "engines", "--all"}).out.substr(0, 2), "x\t");
+    EXPECT_EQ(run({"--home", "home", "engines", "--none"}).out.substr(0, 2), " \t");
+    EXPECT_EQ(read_file("home/config.ini").find("s_sEngineE=00\n") != std::string::npos, true);
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--select", "Nope"},
+                                                {"--select"},
+                                                {"--some"},
+                                                {"--all", "--none"}}) {
+        std::vector<std::string> args = {"--home", "home", "engines"};
+        args.insert(args.end(), bad.begin(), bad.end());
+        Result r = run(args);
+        EXPECT_EQ(r.status, cli::kExitUsage) << bad[0];
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1);
+    }
+}
+
+TEST_F(CliTest, PackMakesLanguageFilesFromPlainText) {
+    write_file("lang.txt", "lang=Test\nE=Search\nT=Find\n");
+    Result r = run({"pack", "lang.txt", "lang.dat"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string packed = read_file("lang.dat");
+    EXPECT_EQ(packed.substr(0, 4), std::string("\x1a\x6a\xe7\x01", 4));
+    EXPECT_EQ(run({"pack", "missing.txt", "x.dat"}).status, cli::kExitUsage);
+    EXPECT_EQ(run({"pack", "lang.txt"}).status, cli::kExitUsage);
+    EXPECT_EQ(run({"pack", "lang.txt", "no/such/dir/x.dat"}).status, cli::kExitFailed);
+}
+
+TEST(Json, Strings) {
+    EXPECT_EQ(cli::json_string("a\"b\\c\n\t\x01"), "\"a\\\"b\\\\c\\n\\t\\u0001\"");
+    EXPECT_EQ(cli::json_string("caf\xc3\xa9"), "\"caf\xc3\xa9\"");  // UTF-8 stays
+    EXPECT_EQ(cli::json_string("caf\xe9"), "\"caf\xc3\xa9\"");      // Latin-1 becomes UTF-8
+}
+
 // The program itself: main wires the command line up, exit statuses reach
 // the shell.
 TEST_F(CliTest, TheBuiltProgram) {
-    const char* bin = std::getenv("DRAVONEL_TEST_BIN");
-    ASSERT_NE(bin, nullptr);
-    std::string program = std::string(bin) + "/dravonel";
+    // The program is built beside the tests.
+    std::string program = (fs::read_symlink("/proc/self/exe").parent_path() / "dravonel").string();
     auto status_of = [&](const std::string& args) {
         std::string command = program + " " + args + " >out.txt 2>err.txt";
         int raw = std::system(command.c_str());
@@ -130,6 +177,12 @@ TEST_F(CliTest, TheBuiltProgram) {
     EXPECT_EQ(status_of("--nope"), 2);
     EXPECT_EQ(status_of("--home " + dir() + "/h home"), 0);
     EXPECT_TRUE(fs::is_directory("h"));
+    // A fresh home is seeded with the shipped files, the packed language among them.
+    EXPECT_EQ(status_of("--home " + dir() + "/h engines"), 0);
+    EXPECT_NE(read_file("out.txt").find("\tDemo\thttp://127.0.0.1:"), std::string::npos);
+    EXPECT_EQ(read_file("err.txt"), "");
+    EXPECT_TRUE(fs::exists("h/lang.dat"));
+    EXPECT_TRUE(fs::exists("h/config.ini"));
 }
 
 }  // namespace

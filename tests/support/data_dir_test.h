@@ -27,3 +27,25 @@ void write_file(const std::string& path, const std::string& content);
 bool file_exists(const std::string& path);
 
 }  // namespace test_support
+
+#include <utility>
+#include <vector>
+
+#include "platform/notifier.h"
+
+namespace test_support {
+
+// Collects message boxes instead of printing them, while it lives.
+class CapturedMessages : public platform::Notifier {
+  public:
+    CapturedMessages() { platform::set_notifier(this); }
+    ~CapturedMessages() override { platform::set_notifier(nullptr); }
+    CapturedMessages(const CapturedMessages&) = delete;
+    CapturedMessages& operator=(const CapturedMessages&) = delete;
+
+    void show(const char* caption, const char* text) override { shown.emplace_back(caption, text); }
+
+    std::vector<std::pair<std::string, std::string>> shown;  // caption, text
+};
+
+}  // namespace test_support

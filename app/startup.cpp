@@ -1,0 +1,150 @@
+#include "app/startup.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "core/log.h"
+#include "core/text_file.h"
+#include "platform/notifier.h"
+#include "project/genres.h"
+#include "project/language.h"
+#include "project/settings_tables.h"
+#include "rules/engine_profile.h"
+#include "rules/rule_trace.h"
+#include "rules/search_rule.h"
+
+namespace app {
+
+namespace {
+
+SystemProxyReader system_proxy_reader = nullptr;
+
+std::optional<SystemProxy> system_proxy() {
+    return system_proxy_reader != nullptr ? system_proxy_reader() : std::nullopt;
+}
+
+bool has_text(const project::TextSetting& t) {
+    return t.has_value() && !t->empty();
+}
+
+// The file named by the "delete" preference, when it is a plain file name of
+// the data directory: a preference must not reach files elsewhere.
+void delete_requested_file(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return;
+    std::remove(name.c_str());
+}
+
+}  // namespace
+
+std::vector<std::string>& ignore_list() {
+    static std::vector<std::string> list;
+    return list;
+}
+
+void set_system_proxy_reader(SystemProxyReader reader) {
+    system_proxy_reader = reader;
+}
+
+void load_settings() {
+    project::ProductSettings& settings = project::product_settings();
+    project::Preferences& prefs = project::preferences();
+    if (project::read_settings_file(project::kSettingsFile, project::settings_table(settings),
+                                    true) == 0) {
+        platform::show_message("Error", "ERROR W202: Unable to load 'settings.dat'");
+    }
+    project::read_settings_file(project::kConfigFile, project::config_table(prefs));
+    if (has_text(prefs.delete_file)) {
+        delete_requested_file(*prefs.delete_file);
+        prefs.delete_file.reset();
+    }
+    std::error_code ec;
+    if (has_text(settings.language)) {
+        project::load_language(*settings.language);
+    } else if (std::filesystem::exists("lang.txt", ec)) {
+        project::load_language("lang.txt");
+    }
+}
+
+void load_ignore_list() {
+    ignore_list().clear();
+    core::LineReader reader(kIgnoreFile, project::kSettingsLine);
+    if (!reader.is_open()) {
+        platform::show_message("Error", "ERROR W115: Unable to open file 'ignore.dat'");
+        return;
+    }
+    std::string line;
+    while (reader.next(line)) {
+        core::trim_line_end(line);
+        std::size_t lead = line.find_first_not_of(" \t");
+        if (lead == std::string::npos) continue;
+        ignore_list().push_back(line.substr(lead));
+    }
+}
+
+void adopt_system_proxy() {
+    project::Preferences& prefs = project::preferences();
+    if (has_text(prefs.fhost)) return;
+    std::optional<SystemProxy> proxy = system_proxy();
+    if (!proxy || proxy->host.empty()) return;
+    prefs.fhost = proxy->host;
+    prefs.fport = proxy->port;
+    if (prefs.ftype < 1) prefs.ftype = 1;
+}
+
+void save_preferences(bool help_window_open) {
+    project::Preferences& prefs = project::preferences();
+    if (has_text(prefs.fhost)) {
+        // A proxy adopted from the system is not stored: it is adopted afresh.
+        std::optional<SystemProxy> proxy = system_proxy();
+        if (proxy && strcasecmp(proxy->host.c_str(), prefs.fhost->c_str()) == 0 &&
+            proxy->port == prefs.fport) {
+            prefs.fhost.reset();
+            prefs.fport = 0;
+        }
+    }
+    // Without profiles (engines.dat missing this time) the saved selection is
+    // kept rather than wiped.
+    if (!rules::profile_list().empty()) prefs.engine_selection = rules::engine_selection_text();
+    prefs.help = help_window_open ? 1 : 0;
+    if (project::write_settings_file(project::kConfigFile, project::config_table(prefs)) < 0) {
+        platform::show_message("Error", "ERROR W114: Unable to open file 'config.ini'");
+    }
+}
+
+void start_up(const StartupOptions& options) {
+    if (!options.keep_log) core::set_logging_off(true);
+    core::log_banner();
+    ::mkdir(kDownloadDirectory, 0755);  // an existing directory or a failure is ignored
+    load_settings();
+    load_ignore_list();
+    rules::setup_rule_engine(options.keep_log);
+    rules::load_engine_profiles(project::preferences().engine_selection);
+    adopt_system_proxy();
+    project::load_genres();
+    project::genre_table().push_back({"All Genres", 0});
+    project::Preferences& prefs = project::preferences();
+    if (!has_text(prefs.file)) prefs.file = kDefaultProject;
+    if (!options.keep_log) core::set_logging_off(true);
+}
+
+void close_down() {
+    rules::save_custom_profiles();
+    save_preferences();
+}
+
+void shut_down() {
+    ignore_list().clear();
+    project::genre_table().clear();
+    rules::release_profiles();
+    rules::release_rule_table();
+    rules::set_trace_on(false);
+    rules::set_text_dump_on(false);
+    project::release_language();
+    project::preferences() = {};
+    project::product_settings() = {};
+}
+
+}  // namespace app

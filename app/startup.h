@@ -1,0 +1,50 @@
+// Start-up and close of the application, without windows: the same steps,
+// in the same order, that the desktop program runs around its main loop.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct StartupOptions {
+    bool keep_log = false;  // leave logging on (Default.log, SearchRules.log)
+};
+
+// Loads everything a job needs: settings, preferences, language, ignore
+// list, engine profiles, the adopted system proxy, the project file name.
+void start_up(const StartupOptions& options);
+
+// The close sequence: saves the user's engine profiles and the preferences.
+void close_down();
+
+// After the close: releases what start-up loaded (nothing is written here).
+void shut_down();
+
+// Steps of their own ------------------------------------------------------
+void load_settings();
+void save_preferences(bool help_window_open = false);
+void load_ignore_list();
+std::vector<std::string>& ignore_list();
+
+inline constexpr const char* kIgnoreFile = "ignore.dat";
+inline constexpr const char* kDownloadDirectory = "Download";
+inline constexpr const char* kDefaultProject = "default.mws";
+
+// The system's proxy for http, as the platform reports it.
+struct SystemProxy {
+    std::string host;
+    int32_t port = 0;
+};
+using SystemProxyReader = std::optional<SystemProxy> (*)();
+
+// Where the system proxy comes from; null: there is none.
+void set_system_proxy_reader(SystemProxyReader reader);
+
+// Takes the system proxy into fhost/fport (and ftype at least 1) when no
+// firewall host is set.
+void adopt_system_proxy();
+
+}  // namespace app

@@ -1,0 +1,11 @@
+// The commands of the command line, one file each.
+#pragma once
+
+#include "cli/cli.h"
+
+namespace cli {
+
+int run_engines(Invocation& call);
+int run_pack(Invocation& call);
+
+}  // namespace cli

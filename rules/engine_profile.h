@@ -1,0 +1,66 @@
+// Engine profiles: how to query one search site and walk its result pages.
+// Read at start from "engines.dat" (shipped) and "custom.dat" (the user's),
+// in that order, into one list; each profile's rules go into the rule table.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/t_string.h"
+
+namespace rules {
+
+inline constexpr const char* kEnginesFile = "engines.dat";
+inline constexpr const char* kCustomFile = "custom.dat";
+
+// Marks a profile that save_custom_profiles writes to custom.dat.
+inline constexpr uint16_t kOriginCustom = 0x43;  // "C"
+
+struct EngineProfile {
+    core::t_string name;     // NAME=, the key (exact case)
+    core::t_string request;  // REQ=, the request template with $QUERY
+    core::t_string home;     // HOME=
+    core::t_string rules;    // the RULES= values of its last section, macros expanded
+    uint16_t origin = 0;
+    uint16_t search_status = 0;
+    bool selected = false;
+    int32_t id = 0;
+};
+
+// The profiles in load order. Records keep their address for the whole run.
+std::vector<std::unique_ptr<EngineProfile>>& profile_list();
+EngineProfile* find_profile(const char* name);
+void release_profiles();
+
+// Reads engines.dat then custom.dat. `engine_selection` is the saved
+// selection, one "X" or "0" per profile in list order; absent: all selected.
+// True when at least one profile was loaded. A missing engines.dat shows
+// "Unable to Load File 'engines.dat'" and loads nothing.
+bool load_engine_profiles(const std::optional<std::string>& engine_selection);
+
+// Splits a rules text at "," and "+" outside brackets and creates each rule,
+// writing the creation report.
+void create_profile_rules(const core::t_string& name, const core::t_string& text);
+
+// Rewrites custom.dat with the profiles of origin "C". False (and the message
+// "W101: File Write Error: custom.dat") when the file could not be written.
+bool save_custom_profiles();
+
+// The trace switches as custom.dat set them, so that rewriting the file
+// keeps a user's "#SEARCHLOG_ON" and "#SEARCHLOG_DUMPTEXT" lines.
+struct CustomFileSwitches {
+    bool trace_on = false;
+    bool text_dump_on = false;
+};
+CustomFileSwitches& custom_file_switches();
+
+// The selection text of the current list: "X" or "0" per profile.
+std::string engine_selection_text();
+
+// Macros of "#define NAME=value" lines: at most this many names.
+inline constexpr int kMaxDefines = 50;
+
+}  // namespace rules

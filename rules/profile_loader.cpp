@@ -1,0 +1,165 @@
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "core/text_file.h"
+#include "platform/notifier.h"
+#include "rules/engine_profile.h"
+#include "rules/rule_trace.h"
+
+namespace rules {
+
+namespace {
+
+// A line is read into a buffer of 20048 bytes in reads of 256 bytes that
+// stop before the buffer would overflow: at most 19968 bytes a piece.
+constexpr std::size_t kLinePiece = 19968;
+
+struct Define {
+    std::string name;
+    std::string value;
+};
+
+using DefineTable = std::array<Define, kMaxDefines>;
+
+void define_macro(DefineTable& table, const std::string& name, const std::string& value) {
+    for (Define& d : table) {
+        if (!d.name.empty() && d.name == name) {
+            d.value = value;
+            return;
+        }
+    }
+    for (Define& d : table) {
+        if (d.name.empty()) {
+            d.name = name;
+            d.value = value;
+            return;
+        }
+    }
+    // All slots in use: the definition is dropped.
+}
+
+// Every occurrence of each macro name, slot by slot, left to right, without
+// rescanning replaced text.
+std::string expand_macros(const DefineTable& table, std::string value) {
+    for (const Define& d : table) {
+        if (d.name.empty()) break;
+        std::string out;
+        std::size_t from = 0;
+        for (std::size_t at; (at = value.find(d.name, from)) != std::string::npos;
+             from = at + d.name.size()) {
+            out.append(value, from, at - from);
+            out += d.value;
+        }
+        out.append(value, from, std::string::npos);
+        value = std::move(out);
+    }
+    return value;
+}
+
+bool starts_with(const std::string& line, const char* key) {
+    return line.rfind(key, 0) == 0;
+}
+
+std::string value_of(const std::string& line) {
+    std::size_t eq = line.find('=');
+    return eq == std::string::npos ? std::string() : line.substr(eq + 1);
+}
+
+struct LoadState {
+    EngineProfile* current = nullptr;
+    // The current profile has lines not yet finished. A profile stays current
+    // across the end of a file, but is finished again only when lines came for
+    // it: finishing it twice would create its rules a second time from an
+    // empty text and blank its rules text.
+    bool pending = false;
+    std::string accumulator;
+    std::size_t selection_position = 0;
+    DefineTable defines;
+};
+
+void finish_profile(LoadState& s) {
+    if (s.current == nullptr || !s.pending) return;
+    s.pending = false;
+    create_profile_rules(s.current->name, core::t_string(std::string_view(s.accumulator)));
+    s.current->rules.Assign(std::string_view(s.accumulator));
+    s.accumulator.clear();
+}
+
+void begin_profile(LoadState& s, const std::string& name,
+                   const std::optional<std::string>& selection, bool from_custom) {
+    finish_profile(s);
+    bool selected = !selection.has_value() || (s.selection_position < selection->size() &&
+                                               (*selection)[s.selection_position] == 'X');
+    ++s.selection_position;
+    EngineProfile* existing = find_profile(name.c_str());
+    if (existing == nullptr) {
+        auto profile = std::make_unique<EngineProfile>();
+        profile->name.Assign(std::string_view(name));
+        profile->selected = selected;
+        existing = profile.get();
+        profile_list().push_back(std::move(profile));
+    }
+    // Profiles read from custom.dat are the user's own: they are written back
+    // at close so that none is ever lost.
+    if (from_custom) existing->origin = kOriginCustom;
+    s.current = existing;
+    s.pending = true;
+}
+
+void read_profile_file(LoadState& s, core::LineReader& reader,
+                       const std::optional<std::string>& selection, bool from_custom) {
+    std::string line;
+    while (reader.next(line)) {
+        core::trim_line_end(line);
+        if (!line.empty() && line[0] == ';') continue;
+        if (starts_with(line, "NAME=")) begin_profile(s, value_of(line), selection, from_custom);
+
+        if (starts_with(line, "#SEARCHLOG_ON")) {
+            set_trace_on(true);
+            if (from_custom) custom_file_switches().trace_on = true;
+        } else if (starts_with(line, "#SEARCHLOG_DUMPTEXT")) {
+            set_text_dump_on(true);
+            if (from_custom) custom_file_switches().text_dump_on = true;
+        } else if (starts_with(line, "#define ")) {
+            std::size_t eq = line.find('=');
+            if (eq != std::string::npos)
+                define_macro(s.defines, line.substr(8, eq - 8), line.substr(eq + 1));
+        }
+
+        if (s.current == nullptr) continue;
+        if (starts_with(line, "REQ=")) {
+            s.current->request.Assign(std::string_view(value_of(line)));
+            s.pending = true;
+        } else if (starts_with(line, "HOME=")) {
+            s.current->home.Assign(std::string_view(value_of(line)));
+            s.pending = true;
+        } else if (starts_with(line, "RULES=")) {
+            s.accumulator += expand_macros(s.defines, value_of(line));
+            s.pending = true;
+        }
+    }
+    finish_profile(s);
+}
+
+}  // namespace
+
+bool load_engine_profiles(const std::optional<std::string>& engine_selection) {
+    LoadState state;
+    {
+        core::LineReader engines(kEnginesFile, kLinePiece);
+        if (!engines.is_open()) {
+            std::string text = std::string("Unable to Load File '") + kEnginesFile + "'";
+            platform::show_message("Error", text.c_str());
+            return false;
+        }
+        read_profile_file(state, engines, engine_selection, false);
+    }
+    {
+        core::LineReader custom(kCustomFile, kLinePiece);
+        read_profile_file(state, custom, engine_selection, true);
+    }
+    return !profile_list().empty();
+}
+
+}  // namespace rules
