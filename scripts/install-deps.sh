@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     g++ make cmake pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    zlib1g-dev libdw-dev
+    zlib1g-dev libdw-dev libc-ares-dev
     clang libclang-rt-14-dev
 )
 
