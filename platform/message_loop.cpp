@@ -23,7 +23,8 @@ namespace {
 MessageLoop* current_loop = nullptr;
 
 int64_t now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -31,7 +32,9 @@ int64_t now_ms() {
 constexpr uint64_t kKindSocket = 0;
 constexpr uint64_t kKindResolver = 1;
 
-uint64_t tag(uint64_t kind, int fd) { return (kind << 32) | static_cast<uint32_t>(fd); }
+uint64_t tag(uint64_t kind, int fd) {
+    return (kind << 32) | static_cast<uint32_t>(fd);
+}
 
 int socket_error(int fd) {
     int error = 0;
@@ -124,7 +127,8 @@ struct MessageLoop::State {
         epoll_event ev{};
         ev.events = mask;
         ev.data.u64 = tag(kKindSocket, fd);
-        if (::epoll_ctl(epoll_fd, w.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &ev) != 0 && w.registered) {
+        if (::epoll_ctl(epoll_fd, w.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &ev) != 0 &&
+            w.registered) {
             // The descriptor was closed and perhaps reused behind our back.
             ::epoll_ctl(epoll_fd, EPOLL_CTL_ADD, fd, &ev);
         }
@@ -149,7 +153,8 @@ struct MessageLoop::State {
         const auto wparam = static_cast<uintptr_t>(fd);
         if (w.connecting && (ev & (EPOLLOUT | EPOLLERR | EPOLLHUP)) != 0) {
             w.connecting = false;
-            post(w.target, w.message, wparam, select_lparam(FD_CONNECT, winsock_error(socket_error(fd))));
+            post(w.target, w.message, wparam,
+                 select_lparam(FD_CONNECT, winsock_error(socket_error(fd))));
             update_mask(fd, w);
             return;  // the owner registers for reading once it has sent
         }
@@ -160,7 +165,8 @@ struct MessageLoop::State {
         if ((ev & EPOLLERR) != 0) {
             int error = winsock_error(socket_error(fd));
             w.closed = true;
-            if ((w.events & FD_CLOSE) != 0) post(w.target, w.message, wparam, select_lparam(FD_CLOSE, error));
+            if ((w.events & FD_CLOSE) != 0)
+                post(w.target, w.message, wparam, select_lparam(FD_CLOSE, error));
             update_mask(fd, w);
             return;
         }
@@ -173,7 +179,8 @@ struct MessageLoop::State {
         }
         if ((ev & (EPOLLRDHUP | EPOLLHUP)) != 0) {
             w.closed = true;
-            if ((w.events & FD_CLOSE) != 0) post(w.target, w.message, wparam, select_lparam(FD_CLOSE, 0));
+            if ((w.events & FD_CLOSE) != 0)
+                post(w.target, w.message, wparam, select_lparam(FD_CLOSE, 0));
         }
         update_mask(fd, w);
     }
@@ -181,7 +188,8 @@ struct MessageLoop::State {
     // After an FD_READ message was handled, data that still waits is told again.
     void read_handled(const Message& m) {
         auto it = sockets.find(static_cast<int>(m.wparam));
-        if (it == sockets.end() || it->second.target != m.target || it->second.message != m.id) return;
+        if (it == sockets.end() || it->second.target != m.target || it->second.message != m.id)
+            return;
         it->second.read_queued = false;
         update_mask(static_cast<int>(m.wparam), it->second);
     }
@@ -197,7 +205,8 @@ struct MessageLoop::State {
         epoll_event ev{};
         ev.events = (readable != 0 ? EPOLLIN : 0u) | (writable != 0 ? EPOLLOUT : 0u);
         ev.data.u64 = tag(kKindResolver, fd);
-        if (::epoll_ctl(s->epoll_fd, EPOLL_CTL_MOD, fd, &ev) != 0) ::epoll_ctl(s->epoll_fd, EPOLL_CTL_ADD, fd, &ev);
+        if (::epoll_ctl(s->epoll_fd, EPOLL_CTL_MOD, fd, &ev) != 0)
+            ::epoll_ctl(s->epoll_fd, EPOLL_CTL_ADD, fd, &ev);
     }
 
     static void resolved(void* arg, int status, int /*timeouts*/, hostent* host) {
@@ -216,7 +225,8 @@ struct MessageLoop::State {
         l.found = status == ARES_SUCCESS && host != nullptr && host->h_addrtype == AF_INET &&
                   host->h_addr_list != nullptr && host->h_addr_list[0] != nullptr;
         if (l.found) std::memcpy(&l.address, host->h_addr_list[0], sizeof l.address);
-        s->post(l.target, l.message, static_cast<uintptr_t>(handle), select_lparam(0, l.found ? 0 : kHostNotFound));
+        s->post(l.target, l.message, static_cast<uintptr_t>(handle),
+                select_lparam(0, l.found ? 0 : kHostNotFound));
     }
 
     bool start_resolver() {
@@ -336,7 +346,9 @@ void MessageLoop::forget(MessageHandler* target) {
     std::erase_if(s.lookups, [&](const auto& l) { return l.second.cancelled && l.second.done; });
 }
 
-std::size_t MessageLoop::queued() const { return state_->queue.size(); }
+std::size_t MessageLoop::queued() const {
+    return state_->queue.size();
+}
 
 void MessageLoop::set_timer(MessageHandler* target, uintptr_t timer_id, int period_ms) {
     State::Timer& t = state_->timers[{target, timer_id}];
@@ -355,15 +367,17 @@ bool MessageLoop::timer_running(MessageHandler* target, uintptr_t timer_id) cons
     return state_->timers.count({target, timer_id}) != 0;
 }
 
-bool MessageLoop::async_select(int socket, MessageHandler* target, uint32_t message, uint32_t events) {
+bool MessageLoop::async_select(int socket, MessageHandler* target, uint32_t message,
+                               uint32_t events) {
     State& s = *state_;
     if (socket < 0) return false;
     // A new registration replaces the old one, and with it any readiness
     // message of the old one still waiting.
     std::erase_if(s.queue, [&](const State::Message& m) {
         auto it = s.sockets.find(socket);
-        return it != s.sockets.end() && m.target == it->second.target && m.id == it->second.message &&
-               m.wparam == static_cast<uintptr_t>(socket) && m.id != kTimerMessage;
+        return it != s.sockets.end() && m.target == it->second.target &&
+               m.id == it->second.message && m.wparam == static_cast<uintptr_t>(socket) &&
+               m.id != kTimerMessage;
     });
     s.unwatch(socket);
     if (events == 0 || target == nullptr) return true;
@@ -398,7 +412,8 @@ bool MessageLoop::cancel_lookup(int handle) {
     auto it = s.lookups.find(handle);
     if (it == s.lookups.end()) return false;
     std::erase_if(s.queue, [&](const State::Message& m) {
-        return m.target == it->second.target && m.id == it->second.message && m.wparam == static_cast<uintptr_t>(handle);
+        return m.target == it->second.target && m.id == it->second.message &&
+               m.wparam == static_cast<uintptr_t>(handle);
     });
     if (it->second.done) {
         s.lookups.erase(it);
@@ -469,7 +484,9 @@ void MessageLoop::quit(int code) {
     state_->quit_code = code;
 }
 
-int MessageLoop::pollable_fd() const { return state_->epoll_fd; }
+int MessageLoop::pollable_fd() const {
+    return state_->epoll_fd;
+}
 
 int MessageLoop::next_timeout_ms() const {
     if (!state_->queue.empty()) return 0;
@@ -480,41 +497,76 @@ int MessageLoop::next_timeout_ms() const {
 
 int winsock_error(int e) {
     switch (e) {
-        case 0: return 0;
-        case EINTR: return 10004;
-        case EBADF: return 10009;
-        case EACCES: return 10013;
-        case EFAULT: return 10014;
-        case EINVAL: return 10022;
-        case EMFILE: return 10024;
-        case EWOULDBLOCK: return 10035;
-        case EINPROGRESS: return 10036;
-        case EALREADY: return 10037;
-        case ENOTSOCK: return 10038;
-        case EDESTADDRREQ: return 10039;
-        case EMSGSIZE: return 10040;
-        case EPROTOTYPE: return 10041;
-        case ENOPROTOOPT: return 10042;
-        case EPROTONOSUPPORT: return 10043;
-        case EOPNOTSUPP: return 10045;
-        case EAFNOSUPPORT: return 10047;
-        case EADDRINUSE: return 10048;
-        case EADDRNOTAVAIL: return 10049;
-        case ENETDOWN: return 10050;
-        case ENETUNREACH: return 10051;
-        case ENETRESET: return 10052;
-        case ECONNABORTED: return 10053;
-        case ECONNRESET: return 10054;
-        case ENOBUFS: return 10055;
-        case EISCONN: return 10056;
-        case ENOTCONN: return 10057;
-        case ESHUTDOWN: return 10058;
-        case ETIMEDOUT: return 10060;
-        case ECONNREFUSED: return 10061;
-        case EHOSTDOWN: return 10064;
-        case EHOSTUNREACH: return 10065;
-        case EPIPE: return 10058;
-        default: return 10000 + (e & 0x3FF);
+        case 0:
+            return 0;
+        case EINTR:
+            return 10004;
+        case EBADF:
+            return 10009;
+        case EACCES:
+            return 10013;
+        case EFAULT:
+            return 10014;
+        case EINVAL:
+            return 10022;
+        case EMFILE:
+            return 10024;
+        case EWOULDBLOCK:
+            return 10035;
+        case EINPROGRESS:
+            return 10036;
+        case EALREADY:
+            return 10037;
+        case ENOTSOCK:
+            return 10038;
+        case EDESTADDRREQ:
+            return 10039;
+        case EMSGSIZE:
+            return 10040;
+        case EPROTOTYPE:
+            return 10041;
+        case ENOPROTOOPT:
+            return 10042;
+        case EPROTONOSUPPORT:
+            return 10043;
+        case EOPNOTSUPP:
+            return 10045;
+        case EAFNOSUPPORT:
+            return 10047;
+        case EADDRINUSE:
+            return 10048;
+        case EADDRNOTAVAIL:
+            return 10049;
+        case ENETDOWN:
+            return 10050;
+        case ENETUNREACH:
+            return 10051;
+        case ENETRESET:
+            return 10052;
+        case ECONNABORTED:
+            return 10053;
+        case ECONNRESET:
+            return 10054;
+        case ENOBUFS:
+            return 10055;
+        case EISCONN:
+            return 10056;
+        case ENOTCONN:
+            return 10057;
+        case ESHUTDOWN:
+            return 10058;
+        case ETIMEDOUT:
+            return 10060;
+        case ECONNREFUSED:
+            return 10061;
+        case EHOSTDOWN:
+            return 10064;
+        case EHOSTUNREACH:
+            return 10065;
+        case EPIPE:
+            return 10058;
+        default:
+            return 10000 + (e & 0x3FF);
     }
 }
 

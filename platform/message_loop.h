@@ -20,7 +20,9 @@ inline constexpr uint32_t FD_CLOSE = 0x20;
 inline constexpr intptr_t select_lparam(uint32_t event, int error) {
     return static_cast<intptr_t>((static_cast<uint32_t>(error) << 16) | (event & 0xFFFF));
 }
-inline constexpr uint32_t select_event(intptr_t lparam) { return static_cast<uint32_t>(lparam) & 0xFFFF; }
+inline constexpr uint32_t select_event(intptr_t lparam) {
+    return static_cast<uint32_t>(lparam) & 0xFFFF;
+}
 inline constexpr int select_error(intptr_t lparam) {
     return static_cast<int>((static_cast<uint32_t>(lparam) >> 16) & 0xFFFF);
 }
@@ -32,13 +34,13 @@ inline constexpr uint32_t kTimerMessage = 0x0113;
 inline constexpr int kHostNotFound = 11001;
 
 class MessageHandler {
-public:
+  public:
     virtual ~MessageHandler();
     virtual void on_message(uint32_t id, uintptr_t wparam, intptr_t lparam) = 0;
 };
 
 class MessageLoop {
-public:
+  public:
     // The one loop of the process.
     static MessageLoop& instance();
 
@@ -100,7 +102,7 @@ public:
     int pollable_fd() const;
     int next_timeout_ms() const;
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -23,7 +23,7 @@ struct Received {
 };
 
 class Recorder : public platform::MessageHandler {
-public:
+  public:
     void on_message(uint32_t id, uintptr_t wparam, intptr_t lparam) override {
         got.push_back({id, wparam, lparam});
         if (action) action(id, wparam, lparam);
@@ -146,11 +146,13 @@ TEST(MessageLoop, ConnectReadAndClose) {
     ASSERT_TRUE(pump_until(loop, [&] { return data == "hello"; }));
     ::close(peer);
     ASSERT_TRUE(pump_until(loop, [&] {
-        return !client.got.empty() && platform::select_event(client.got.back().lparam) == platform::FD_CLOSE;
+        return !client.got.empty() &&
+               platform::select_event(client.got.back().lparam) == platform::FD_CLOSE;
     }));
     EXPECT_EQ(platform::select_error(client.got.back().lparam), 0);
     int closes = 0;
-    for (const Received& m : client.got) closes += platform::select_event(m.lparam) == platform::FD_CLOSE ? 1 : 0;
+    for (const Received& m : client.got)
+        closes += platform::select_event(m.lparam) == platform::FD_CLOSE ? 1 : 0;
     EXPECT_EQ(closes, 1);
     loop.async_select(fd, nullptr, 0, 0);
     ::close(fd);
@@ -219,8 +221,12 @@ TEST(MessageLoop, HostLookups) {
 }
 
 TEST(MessageLoop, WinsockErrors) {
-    const std::pair<int, int> cases[] = {{0, 0},           {ECONNREFUSED, 10061}, {ETIMEDOUT, 10060},
-                                         {ECONNRESET, 10054}, {EHOSTUNREACH, 10065}, {EWOULDBLOCK, 10035}};
+    const std::pair<int, int> cases[] = {{0, 0},
+                                         {ECONNREFUSED, 10061},
+                                         {ETIMEDOUT, 10060},
+                                         {ECONNRESET, 10054},
+                                         {EHOSTUNREACH, 10065},
+                                         {EWOULDBLOCK, 10035}};
     for (auto [e, w] : cases) EXPECT_EQ(platform::winsock_error(e), w) << e;
 }
 

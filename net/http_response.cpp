@@ -1,0 +1,130 @@
+#include "net/http_response.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace net {
+
+namespace {
+
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+std::size_t find_nocase(std::string_view text, std::string_view pattern, std::size_t from = 0) {
+    if (pattern.empty() || text.size() < pattern.size()) return std::string_view::npos;
+    for (std::size_t i = from; i + pattern.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < pattern.size() && upper(text[i + k]) == upper(pattern[k])) ++k;
+        if (k == pattern.size()) return i;
+    }
+    return std::string_view::npos;
+}
+
+bool starts_nocase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && find_nocase(text.substr(0, prefix.size()), prefix) == 0;
+}
+
+// The text from `at` up to the next LF, at most `limit` characters.
+std::string until_lf(std::string_view block, std::size_t at, std::size_t limit) {
+    if (at >= block.size()) return {};
+    std::size_t end = block.find('\n', at);
+    if (end == std::string_view::npos) end = block.size();
+    return std::string(block.substr(at, std::min(end - at, limit)));
+}
+
+void trim_right(std::string& s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
+}
+
+long leading_number(std::string_view text) {
+    long v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') break;
+        if (v < 100000000000L) v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+}  // namespace
+
+long find_body_offset(std::string_view block) {
+    std::size_t at = block.find("\r\n\r\n");
+    if (at != std::string_view::npos) return static_cast<long>(at + 4);
+    at = block.find("\n\n");
+    if (at != std::string_view::npos) return static_cast<long>(at + 2);
+    return -1;
+}
+
+int parse_status(std::string_view block) {
+    std::size_t i = 0;
+    while (i < block.size() && block[i] != ' ' && block[i] != '\r' && block[i] != '\n') ++i;
+    while (i < block.size() && (block[i] == ' ' || block[i] == '\r' || block[i] == '\n')) ++i;
+    while (i < block.size() && (block[i] < '0' || block[i] > '9')) ++i;
+    long status = leading_number(block.substr(std::min(i, block.size())));
+    return status > 0xFFFF ? 0xFFFF : static_cast<int>(status);
+}
+
+std::optional<std::string> parse_last_modified(std::string_view block) {
+    std::size_t name = find_nocase(block, "Last-Modified:");
+    if (name == std::string_view::npos) return std::nullopt;
+    std::string value = until_lf(block, name + 15, kMaxLastModified);
+    trim_right(value);
+    std::size_t comma = value.find(',');
+    if (comma != std::string::npos) value.erase(0, comma + 1);
+    std::size_t lead = value.find_first_not_of(' ');
+    value.erase(0, lead == std::string::npos ? value.size() : lead);
+    return value;
+}
+
+int32_t parse_content_length(std::string_view block) {
+    std::size_t name = find_nocase(block, "Content-Length:");
+    if (name == std::string_view::npos || name + 16 > block.size()) return 0;
+    std::string_view rest = block.substr(name + 16, 50);
+    rest = rest.substr(0, rest.find('\r'));
+    long v = leading_number(rest);
+    return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
+}
+
+std::optional<std::string> redirect_target(std::string_view block, const std::string& current_url) {
+    std::string target;
+    std::size_t at = find_nocase(block, "Location: ");
+    if (at != std::string_view::npos) {
+        at += 10;
+        while (at < block.size() && (block[at] == ' ' || block[at] == '\r' || block[at] == '\n')) ++at;
+        std::string value = until_lf(block, at, kMaxLocation);
+        if (starts_nocase(value, "http:") || starts_nocase(value, "https:")) {
+            target = value;
+        } else {
+            std::string base = current_url.substr(0, kMaxLocation);
+            std::size_t version = find_nocase(base, "HTTP/1");
+            if (version != std::string::npos) base.resize(version);
+            std::size_t post = base.find("/POST ");
+            if (post != std::string::npos) base.erase(post, 6);
+            std::erase(base, ' ');
+            std::size_t host = base.find("//");
+            std::size_t from = host == std::string::npos ? 0 : host + 2;
+            if (!value.empty() && value[0] == '/') {
+                std::size_t slash = base.find('/', from);
+                if (slash != std::string::npos) base.resize(slash);
+            } else {
+                std::size_t slash = base.rfind('/');
+                if (slash == std::string::npos || slash < from) {
+                    base += '/';
+                } else {
+                    base.resize(slash + 1);
+                }
+            }
+            target = base + value;
+            if (target.size() > kMaxLocation) target.resize(kMaxLocation);
+        }
+    } else {
+        at = find_nocase(block, "http:");
+        if (at == std::string_view::npos) at = find_nocase(block, "https:");
+        if (at == std::string_view::npos) return std::nullopt;
+        target = until_lf(block, at, kMaxLocation);
+    }
+    trim_right(target);
+    if (target == current_url) return std::nullopt;
+    return target;
+}
+
+}  // namespace net

@@ -1,0 +1,37 @@
+// Reading an answer: where the body starts, the status, Last-Modified,
+// Content-Length, and where a redirect leads.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace net {
+
+// Limits of the values taken from an answer.
+inline constexpr std::size_t kMaxLocation = 2047;
+inline constexpr std::size_t kMaxLastModified = 512;
+
+// Offset of the body: 4 bytes after the first "\r\n\r\n", else 2 bytes after
+// the first "\n\n"; -1 while the header end has not arrived.
+long find_body_offset(std::string_view block);
+
+// The first number after the first word (a missing status line still gives
+// the first number found); 0 when there is none.
+int parse_status(std::string_view block);
+
+// The Last-Modified value without its weekday; nothing without the header.
+std::optional<std::string> parse_last_modified(std::string_view block);
+
+// The Content-Length value, read from the 16th character after the start of
+// the name (so "Content-length:12" gives 2); 0 without the header.
+int32_t parse_content_length(std::string_view block);
+
+// Where a redirect answer leads from current_url: the Location header
+// (relative values joined to the current URL), else the first absolute
+// "http:" or "https:" text of the answer. Nothing when none is found or the
+// target equals the current URL.
+std::optional<std::string> redirect_target(std::string_view block, const std::string& current_url);
+
+}  // namespace net
