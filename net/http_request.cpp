@@ -51,7 +51,9 @@ std::string request_path(const std::string& url) {
     return path;
 }
 
-std::string url_host(const std::string& url) { return cut_before(without_userinfo(authority_of(url)), ':'); }
+std::string url_host(const std::string& url) {
+    return cut_before(without_userinfo(authority_of(url)), ':');
+}
 
 uint16_t url_port(const std::string& url) {
     std::string authority = without_userinfo(authority_of(url));
@@ -59,13 +61,16 @@ uint16_t url_port(const std::string& url) {
     if (colon == std::string::npos) return 80;
     long port = 0;
     std::size_t i = colon + 1;
-    for (; i < authority.size() && authority[i] >= '0' && authority[i] <= '9' && port <= 65535; ++i) {
+    for (; i < authority.size() && authority[i] >= '0' && authority[i] <= '9' && port <= 65535;
+         ++i) {
         port = port * 10 + (authority[i] - '0');
     }
     return port > 0 && port <= 65535 ? static_cast<uint16_t>(port) : 80;
 }
 
-bool is_post(const std::string& url) { return request_path(url).rfind("/POST", 0) == 0; }
+bool is_post(const std::string& url) {
+    return request_path(url).rfind("/POST", 0) == 0;
+}
 
 std::string header_block(const RequestSettings& s, const std::string& url, long body_length) {
     std::string h = "HTTP/1.0\r\n";
@@ -75,7 +80,8 @@ std::string header_block(const RequestSettings& s, const std::string& url, long 
     if (url.find("//") != std::string::npos) h += "Host: " + url_host(url) + "\r\n";
     h += "Accept: */*\r\n";
     h += "Accept-Charset: iso-8859-1,*,utf-8\r\n";
-    if (!s.proxy_credential.empty()) h += "Proxy-Authorization: Basic " + s.proxy_credential + "\r\n";
+    if (!s.proxy_credential.empty())
+        h += "Proxy-Authorization: Basic " + s.proxy_credential + "\r\n";
     if (body_length >= 0) h += "Content-Length: " + std::to_string(body_length) + "\r\n";
     h += "\r\n";
     return h;
@@ -102,12 +108,13 @@ std::string compose_request(const RequestSettings& s, const std::string& url, bo
 }
 
 std::string base64(const std::string& bytes) {
-    static const char* const kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const char* const kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        uint32_t v = (static_cast<uint8_t>(bytes[i]) << 16) | (static_cast<uint8_t>(bytes[i + 1]) << 8) |
-                     static_cast<uint8_t>(bytes[i + 2]);
+        uint32_t v = (static_cast<uint8_t>(bytes[i]) << 16) |
+                     (static_cast<uint8_t>(bytes[i + 1]) << 8) | static_cast<uint8_t>(bytes[i + 2]);
         for (int k = 18; k >= 0; k -= 6) out += kAlphabet[(v >> k) & 0x3F];
     }
     if (i + 1 == bytes.size()) {
@@ -116,7 +123,8 @@ std::string base64(const std::string& bytes) {
         out += kAlphabet[(v >> 12) & 0x3F];
         out += "==";
     } else if (i + 2 == bytes.size()) {
-        uint32_t v = (static_cast<uint8_t>(bytes[i]) << 16) | (static_cast<uint8_t>(bytes[i + 1]) << 8);
+        uint32_t v =
+            (static_cast<uint8_t>(bytes[i]) << 16) | (static_cast<uint8_t>(bytes[i + 1]) << 8);
         out += kAlphabet[(v >> 18) & 0x3F];
         out += kAlphabet[(v >> 12) & 0x3F];
         out += kAlphabet[(v >> 6) & 0x3F];
@@ -139,7 +147,8 @@ std::string local_user_id() {
     return id;
 }
 
-std::string socks4_request(uint16_t port, const std::string& dotted_address, const std::string& user_id) {
+std::string socks4_request(uint16_t port, const std::string& dotted_address,
+                           const std::string& user_id) {
     std::string out = {'\x04', '\x01'};
     put_port(out, port);
     if (!put_address(out, dotted_address)) out.append(4, '\0');
@@ -148,7 +157,9 @@ std::string socks4_request(uint16_t port, const std::string& dotted_address, con
     return out;
 }
 
-std::string socks5_greeting() { return {'\x05', '\x01', '\x02'}; }
+std::string socks5_greeting() {
+    return {'\x05', '\x01', '\x02'};
+}
 
 std::string socks5_authentication(const std::string& user, const std::string& password) {
     // Each field has a one-byte length: longer texts are cut at 255.

@@ -21,7 +21,9 @@ struct RequestSettings {
     std::string proxy_credential;  // Base64 "user:password", empty until a 407
 };
 
-inline bool is_proxied(const RequestSettings& s) { return !s.proxy_host.empty(); }
+inline bool is_proxied(const RequestSettings& s) {
+    return !s.proxy_host.empty();
+}
 
 // Pieces of a URL text ---------------------------------------------------------
 // The path from the first "/" after the authority ("/" when none); cut at its
@@ -48,7 +50,8 @@ std::string base64(const std::string& bytes);
 // The local host name (at most 90 bytes), the SOCKS4 user id.
 std::string local_user_id();
 // The connect request: version 4, command 1, port, address, user id, 0.
-std::string socks4_request(uint16_t port, const std::string& dotted_address, const std::string& user_id);
+std::string socks4_request(uint16_t port, const std::string& dotted_address,
+                           const std::string& user_id);
 std::string socks5_greeting();  // 05 01 02
 std::string socks5_authentication(const std::string& user, const std::string& password);
 std::string socks5_connect(uint16_t port, const std::string& dotted_address);

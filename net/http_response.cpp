@@ -7,7 +7,9 @@ namespace net {
 
 namespace {
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+char upper(char c) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
 
 std::size_t find_nocase(std::string_view text, std::string_view pattern, std::size_t from = 0) {
     if (pattern.empty() || text.size() < pattern.size()) return std::string_view::npos;
@@ -89,7 +91,8 @@ std::optional<std::string> redirect_target(std::string_view block, const std::st
     std::size_t at = find_nocase(block, "Location: ");
     if (at != std::string_view::npos) {
         at += 10;
-        while (at < block.size() && (block[at] == ' ' || block[at] == '\r' || block[at] == '\n')) ++at;
+        while (at < block.size() && (block[at] == ' ' || block[at] == '\r' || block[at] == '\n'))
+            ++at;
         std::string value = until_lf(block, at, kMaxLocation);
         if (starts_nocase(value, "http:") || starts_nocase(value, "https:")) {
             target = value;

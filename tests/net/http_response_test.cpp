@@ -11,15 +11,20 @@ TEST(HttpResponse, HeaderEndAndStatus) {
     EXPECT_EQ(net::find_body_offset("HTTP/1.0 200 OK\nA: b\n\nbody"), 22);
     EXPECT_EQ(net::find_body_offset("HTTP/1.0 200 OK\r\nA: b\r\n"), -1);
     const std::pair<const char*, int> statuses[] = {
-        {"HTTP/1.0 200 OK\r\n", 200}, {"HTTP/1.1 404 Not Found", 404}, {"<html>no status 42 here", 42},
-        {"HTTP/1.0", 0},              {"", 0},                          {"X 99999999999", 0xFFFF},
+        {"HTTP/1.0 200 OK\r\n", 200},
+        {"HTTP/1.1 404 Not Found", 404},
+        {"<html>no status 42 here", 42},
+        {"HTTP/1.0", 0},
+        {"", 0},
+        {"X 99999999999", 0xFFFF},
     };
     for (auto [block, status] : statuses) EXPECT_EQ(net::parse_status(block), status) << block;
 }
 
 TEST(HttpResponse, LastModifiedAndContentLength) {
     const std::string answer =
-        "HTTP/1.0 200 OK\r\nlast-modified: Tue, 15 Nov 1994 12:45:26 GMT  \r\nContent-Length: 1234\r\n\r\n";
+        "HTTP/1.0 200 OK\r\nlast-modified: Tue, 15 Nov 1994 12:45:26 GMT  \r\nContent-Length: "
+        "1234\r\n\r\n";
     EXPECT_EQ(net::parse_last_modified(answer), "15 Nov 1994 12:45:26 GMT");
     EXPECT_EQ(net::parse_content_length(answer), 1234);
     EXPECT_EQ(net::parse_content_length("HTTP/1.0 200 OK\r\nContent-length:12\r\n\r\n"), 2);
@@ -39,13 +44,15 @@ TEST(HttpResponse, RedirectTargets) {
     };
     const Case cases[] = {
         {"HTTP/1.0 302 Found\r\nLocation: /new\r\n\r\n", "http://h/dir/a.html", "http://h/new"},
-        {"HTTP/1.0 302 Found\r\nLocation: b.html\r\n\r\n", "http://h/dir/a.html", "http://h/dir/b.html"},
+        {"HTTP/1.0 302 Found\r\nLocation: b.html\r\n\r\n", "http://h/dir/a.html",
+         "http://h/dir/b.html"},
         {"HTTP/1.0 302 Found\r\nlocation:   HTTPS://x/y \r\n\r\n", "http://h/", "HTTPS://x/y"},
         {"HTTP/1.0 302 Found\r\n\r\nsee http://x/y\r\n", "http://h/", "http://x/y"},
         {"HTTP/1.0 302 Found\r\n\r\nnothing", "http://h/", nullptr},
         {"HTTP/1.0 302 Found\r\nLocation: a.html\r\n\r\n", "http://h/a.html", nullptr},
         {"HTTP/1.0 302 Found\r\nLocation: x\r\n\r\n", "http://h", "http://h/x"},
-        {"HTTP/1.0 302 Found\r\nLocation: /r\r\n\r\n", "http://h/POST /cgi/f $HTTPq=1", "http://h/r"},
+        {"HTTP/1.0 302 Found\r\nLocation: /r\r\n\r\n", "http://h/POST /cgi/f $HTTPq=1",
+         "http://h/r"},
     };
     for (const Case& c : cases) {
         std::optional<std::string> t = net::redirect_target(c.answer, c.url);
@@ -55,7 +62,8 @@ TEST(HttpResponse, RedirectTargets) {
             EXPECT_EQ(t, c.target) << c.answer;
         }
     }
-    std::string long_location = "HTTP/1.0 302 Found\r\nLocation: http://x/" + std::string(10000, 'a') + "\r\n\r\n";
+    std::string long_location =
+        "HTTP/1.0 302 Found\r\nLocation: http://x/" + std::string(10000, 'a') + "\r\n\r\n";
     EXPECT_EQ(net::redirect_target(long_location, "http://h/")->size(), net::kMaxLocation);
 }
 

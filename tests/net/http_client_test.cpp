@@ -1,0 +1,296 @@
+#include "net/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/message_loop.h"
+#include "tests/support/data_dir_test.h"
+#include "tests/support/fixture_server.h"
+
+namespace {
+
+using test_support::Behaviour;
+using test_support::FixtureServer;
+using test_support::Route;
+
+// What a completion callback saw.
+struct Outcome {
+    uint16_t flags = 0;
+    uint16_t status = 0;
+    std::string url;
+    std::string body;
+    int32_t received = 0;
+    int32_t content_length = 0;
+    std::string last_modified;
+    int redirects = 0;
+};
+
+struct Owner {
+    std::vector<Outcome> outcomes;
+    int answer = 0;  // what the callback returns (2: follow redirects)
+};
+
+int on_complete(net::HttpConnection* c, void* user) {
+    auto* owner = static_cast<Owner*>(user);
+    Outcome o;
+    o.flags = c->flags;
+    o.status = c->status;
+    o.url = c->url;
+    o.body = std::string(c->body());
+    o.received = c->received;
+    o.content_length = c->content_length;
+    o.last_modified = c->last_modified.value_or("");
+    o.redirects = c->redirect_count;
+    owner->outcomes.push_back(o);
+    return owner->answer;
+}
+
+class HttpClientTest : public test_support::DataDirTest {
+  protected:
+    void SetUp() override {
+        DataDirTest::SetUp();
+        net::http_init(
+            &loop_, "Netscape",
+            [this](int code, net::HttpConnection*, long value, const char* text) {
+                events_.push_back(code);
+                if (code == net::NE_SOCKET_ERROR) socket_errors_.push_back(value);
+                if (text != nullptr && (code == net::NE_ERROR_TEXT || code == net::NE_FATAL_TEXT))
+                    texts_.push_back(text);
+            });
+    }
+    void TearDown() override {
+        net::http_shutdown();
+        DataDirTest::TearDown();
+    }
+
+    // Pumps until `count` outcomes arrived (or five seconds passed).
+    bool wait_for(const Owner& owner, std::size_t count) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (owner.outcomes.size() < count) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            loop_.pump(20);
+        }
+        return true;
+    }
+
+    bool saw(int code) const {
+        return std::find(events_.begin(), events_.end(), code) != events_.end();
+    }
+
+    platform::MessageLoop loop_;
+    std::vector<int> events_;
+    std::vector<long> socket_errors_;
+    std::vector<std::string> texts_;
+};
+
+TEST_F(HttpClientTest, GetAnAnswer) {
+    FixtureServer server;
+    server.route("/page",
+                 FixtureServer::answer(200, "<html>hello</html>",
+                                       "Last-Modified: Tue, 15 Nov 1994 12:45:26 GMT\r\n"));
+    Owner owner;
+    net::HttpConnection* c =
+        net::http_fetch(server.url("/page").c_str(), "Page", 0, &owner, on_complete);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->number, 0);
+    EXPECT_EQ(net::http_connection_count(), 1);
+    ASSERT_TRUE(wait_for(owner, 1));
+    const Outcome& o = owner.outcomes[0];
+    EXPECT_EQ(o.flags, net::HF_OK);
+    EXPECT_EQ(o.status, 200);
+    EXPECT_EQ(o.body, "<html>hello</html>");
+    EXPECT_EQ(o.content_length, 18);
+    EXPECT_EQ(o.last_modified, "15 Nov 1994 12:45:26 GMT");
+    EXPECT_EQ(net::http_connection_count(), 0);
+    EXPECT_EQ(net::http_is_live(c), nullptr);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(
+        server.requests()[0],
+        "GET /page HTTP/1.0\r\nConnection: close\r\nUser-Agent: Netscape\r\nHost: 127.0.0.1\r\n"
+        "Accept: */*\r\nAccept-Charset: iso-8859-1,*,utf-8\r\n\r\n");
+    // A numeric host is never looked up.
+    EXPECT_TRUE(saw(net::NE_RESOLVING));
+    EXPECT_FALSE(saw(net::NE_RESOLVED));
+    EXPECT_TRUE(saw(net::NE_CONNECTING));
+    EXPECT_TRUE(saw(net::NE_REQUEST_SENT));
+    EXPECT_TRUE(saw(net::NE_PROGRESS));
+    EXPECT_TRUE(saw(net::NE_CLOSING));
+    EXPECT_EQ(events_.back(), net::NE_ALL_DONE);
+}
+
+TEST_F(HttpClientTest, NamedHostsAreLookedUp) {
+    FixtureServer server;
+    server.route("/", FixtureServer::answer(200, "ok"));
+    Owner owner;
+    std::string url = "http://localhost:" + std::to_string(server.port()) + "/";
+    ASSERT_NE(net::http_fetch(url.c_str(), "", 0, &owner, on_complete), nullptr);
+    ASSERT_TRUE(wait_for(owner, 1));
+    EXPECT_EQ(owner.outcomes[0].flags, net::HF_OK);
+    EXPECT_TRUE(saw(net::NE_RESOLVED));
+}
+
+TEST_F(HttpClientTest, RefusedAndInvalidRequests) {
+    EXPECT_EQ(net::http_fetch("ftp://127.0.0.1/", "", 0, nullptr, on_complete), nullptr);
+    EXPECT_EQ(net::http_fetch(nullptr, "", 0, nullptr, on_complete), nullptr);
+    uint16_t port = 0;
+    {
+        FixtureServer gone;
+        port = gone.port();
+    }
+    Owner owner;
+    std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+    ASSERT_NE(net::http_fetch(url.c_str(), "", 0, &owner, on_complete), nullptr);
+    ASSERT_TRUE(wait_for(owner, 1));
+    EXPECT_EQ(owner.outcomes[0].flags, net::HF_FAILED);
+    EXPECT_EQ(owner.outcomes[0].status, 0);
+    ASSERT_FALSE(socket_errors_.empty());
+    EXPECT_EQ(socket_errors_[0], 10061);
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedWhenTheOwnerAsks) {
+    FixtureServer server;
+    server.route("/dir/a.html", FixtureServer::answer(302, "", "Location: b.html\r\n"));
+    server.route("/dir/b.html", FixtureServer::answer(302, "", "Location: /final\r\n"));
+    server.route("/final", FixtureServer::answer(302, "moved to " + server.url("/real") + "\r\n"));
+    server.route("/real", FixtureServer::answer(200, "here"));
+    Owner owner;
+    owner.answer = 2;
+    ASSERT_NE(net::http_fetch(server.url("/dir/a.html").c_str(), "", 0, &owner, on_complete),
+              nullptr);
+    ASSERT_TRUE(wait_for(owner, 4));
+    EXPECT_EQ(owner.outcomes[0].flags, net::HF_MOVED | net::HF_FAILED);
+    EXPECT_EQ(owner.outcomes[1].url, server.url("/dir/b.html"));
+    EXPECT_EQ(owner.outcomes[2].url, server.url("/final"));
+    EXPECT_EQ(owner.outcomes[3].url, server.url("/real"));
+    EXPECT_EQ(owner.outcomes[3].flags, net::HF_OK);
+    EXPECT_EQ(owner.outcomes[3].body, "here");
+    EXPECT_EQ(owner.outcomes[3].redirects, 3);
+}
+
+TEST_F(HttpClientTest, RedirectsStopAfterFiveRestarts) {
+    FixtureServer server;
+    server.route("/a", FixtureServer::answer(302, "", "Location: /b\r\n"));
+    server.route("/b", FixtureServer::answer(302, "", "Location: /a\r\n"));
+    Owner owner;
+    owner.answer = 2;
+    ASSERT_NE(net::http_fetch(server.url("/a").c_str(), "", 0, &owner, on_complete), nullptr);
+    ASSERT_TRUE(wait_for(owner, 6));
+    loop_.pump(50);
+    EXPECT_EQ(owner.outcomes.size(), 6u);
+    EXPECT_EQ(net::http_connection_count(), 0);
+}
+
+TEST_F(HttpClientTest, HeadAndByteLimit) {
+    FixtureServer server;
+    server.route("/file.mp3", "HTTP/1.0 200 OK\r\nContent-Length: 1234\r\n\r\n");
+    server.route("/big", FixtureServer::answer(200, std::string(20000, 'b')));
+    Owner owner;
+    ASSERT_NE(net::http_head(server.url("/file.mp3").c_str(), "", 0, &owner, on_complete), nullptr);
+    ASSERT_NE(net::http_fetch(server.url("/big").c_str(), "", 5000, &owner, on_complete), nullptr);
+    ASSERT_TRUE(wait_for(owner, 2));
+    for (const Outcome& o : owner.outcomes) {
+        if (o.url.ends_with("/file.mp3")) {
+            EXPECT_EQ(o.flags, net::HF_HEAD | net::HF_OK);
+            EXPECT_EQ(o.content_length, 1234);
+            EXPECT_EQ(o.body, "");
+        } else {
+            EXPECT_EQ(o.flags, net::HF_OK);
+            EXPECT_GT(o.received, 5000);
+            EXPECT_LE(o.received, 5000 + net::kReadSize);
+        }
+    }
+    EXPECT_EQ(server.requests()[0].rfind("HEAD /file.mp3 HTTP/1.0\r\n", 0) == 0 ||
+                  server.requests()[1].rfind("HEAD /file.mp3 HTTP/1.0\r\n", 0) == 0,
+              true);
+}
+
+TEST_F(HttpClientTest, WatchdogEndsSilentAndStalledAnswers) {
+    FixtureServer server;
+    server.route("/silent", Route{{""}, Behaviour::NeverAnswer});
+    server.route("/stall", Route{{"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\npart"},
+                                 Behaviour::StallAfter});
+    net::http_set_tick(20);
+    Owner owner;
+    ASSERT_NE(net::http_fetch(server.url("/silent").c_str(), "", 0, &owner, on_complete), nullptr);
+    ASSERT_NE(net::http_fetch(server.url("/stall").c_str(), "", 0, &owner, on_complete), nullptr);
+    ASSERT_TRUE(wait_for(owner, 2));
+    for (const Outcome& o : owner.outcomes) {
+        if (o.url.ends_with("/silent")) {
+            EXPECT_EQ(o.flags, net::HF_FAILED);  // nothing arrived: the failure alone
+        } else {
+            EXPECT_EQ(o.flags, net::HF_OK | net::HF_FAILED | net::HF_TIMEOUT);
+            EXPECT_EQ(o.body, "part");
+        }
+    }
+}
+
+TEST_F(HttpClientTest, AnswersWithoutEndStopAtTheCap) {
+    FixtureServer server;
+    server.route("/endless", Route{{"HTTP/1.0 200 OK\r\n\r\n"}, Behaviour::Endless});
+    Owner owner;
+    ASSERT_NE(net::http_fetch(server.url("/endless").c_str(), "", 0, &owner, on_complete), nullptr);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (owner.outcomes.empty() && std::chrono::steady_clock::now() < end) loop_.pump(20);
+    ASSERT_EQ(owner.outcomes.size(), 1u);
+    EXPECT_EQ(owner.outcomes[0].flags & net::HF_FAILED, net::HF_FAILED);
+    EXPECT_LE(owner.outcomes[0].received, net::kMaxAnswerInMemory);
+}
+
+TEST_F(HttpClientTest, CancelAllCallsEveryOwnerOnce) {
+    FixtureServer server;
+    server.route("*", Route{{""}, Behaviour::NeverAnswer});
+    Owner owner;
+    std::vector<net::HttpConnection*> started;
+    for (int i = 0; i < 3; ++i) {
+        started.push_back(net::http_fetch(server.url("/x" + std::to_string(i)).c_str(), "", 0,
+                                          &owner, on_complete));
+        ASSERT_NE(started.back(), nullptr);
+        EXPECT_EQ(started.back()->number, i);
+    }
+    loop_.pump(20);
+    net::http_cancel_all();
+    ASSERT_EQ(owner.outcomes.size(), 3u);
+    for (const Outcome& o : owner.outcomes) EXPECT_EQ(o.flags, net::HF_CANCELLED | net::HF_FAILED);
+    EXPECT_EQ(net::http_connection_count(), 0);
+    EXPECT_EQ(events_.back(), net::NE_ALL_DONE);
+}
+
+TEST_F(HttpClientTest, DownloadWritesTheBodyToTheFile) {
+    FixtureServer server;
+    std::string body;
+    for (int i = 0; i < 3000; ++i) body += static_cast<char>(i * 7);
+    server.route("/song.mp3", FixtureServer::answer(200, body));
+    Owner owner;
+    ASSERT_NE(
+        net::http_download(server.url("/song.mp3").c_str(), "song.mp3", 0, &owner, on_complete),
+        nullptr);
+    ASSERT_TRUE(wait_for(owner, 1));
+    EXPECT_EQ(owner.outcomes[0].flags, net::HF_OK);
+    EXPECT_EQ(test_support::read_file("song.mp3"), body);
+}
+
+TEST_F(HttpClientTest, ProxyAuthenticationIsRetriedOnceWithTheCredential) {
+    FixtureServer proxy;
+    Route r;
+    r.answers = {FixtureServer::answer(407, "who are you?"), FixtureServer::answer(200, "welcome")};
+    proxy.route("http://example.test/page", r);
+    net::http_set_proxy(net::PROXY_HTTP, "127.0.0.1", proxy.port(), "Aladdin", "open sesame");
+    Owner owner;
+    ASSERT_NE(net::http_fetch("http://example.test/page", "", 0, &owner, on_complete), nullptr);
+    ASSERT_TRUE(wait_for(owner, 1));
+    EXPECT_EQ(owner.outcomes[0].flags, net::HF_OK);
+    EXPECT_EQ(owner.outcomes[0].body, "welcome");
+    std::vector<std::string> requests = proxy.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(
+        requests[0].rfind("GET http://example.test/page HTTP/1.0\r\nConnection: Keep-Alive\r\n", 0),
+        0u);
+    EXPECT_EQ(requests[0].find("Proxy-Authorization"), std::string::npos);
+    EXPECT_NE(requests[1].find("Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n"),
+              std::string::npos);
+}
+
+}  // namespace

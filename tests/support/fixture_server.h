@@ -1,0 +1,66 @@
+// A scriptable HTTP server on 127.0.0.1 for behaviours no real server shows
+// on demand: answers that never come, stall, never end, or change from one
+// request to the next. Each route is a list of raw answers served in turn
+// (the last one again once the list is used up).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace test_support {
+
+enum class Behaviour {
+    Answer,       // send the answer and close
+    NeverAnswer,  // accept, read the request, send nothing, keep the connection
+    StallAfter,   // send the answer, then keep the connection open silently
+    Endless,      // send the answer, then bytes without end
+};
+
+struct Route {
+    std::vector<std::string> answers;  // raw bytes: status line, headers, body
+    Behaviour behaviour = Behaviour::Answer;
+};
+
+class FixtureServer {
+  public:
+    FixtureServer();
+    ~FixtureServer();
+    FixtureServer(const FixtureServer&) = delete;
+    FixtureServer& operator=(const FixtureServer&) = delete;
+
+    // Routes are keyed by the request target as sent ("/a", or the whole
+    // address for a proxied request); "*" answers everything else.
+    void route(const std::string& target, Route r);
+    void route(const std::string& target, const std::string& answer) {
+        route(target, Route{{answer}});
+    }
+
+    uint16_t port() const { return port_; }
+    std::string url(const std::string& path) const;
+    // Every request received, whole, in arrival order.
+    std::vector<std::string> requests() const;
+
+    // A complete answer with the given status, extra header lines and body.
+    static std::string answer(int status, const std::string& body, const std::string& headers = "");
+
+  private:
+    void accept_loop();
+    void serve(int fd);
+
+    int listener_ = -1;
+    uint16_t port_ = 0;
+    std::atomic<bool> stopping_{false};
+    mutable std::mutex mutex_;
+    std::map<std::string, Route> routes_;
+    std::map<std::string, std::size_t> served_;
+    std::vector<std::string> requests_;
+    std::vector<std::thread> workers_;
+    std::thread acceptor_;
+};
+
+}  // namespace test_support
