@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,6 +26,8 @@ void enter_scratch_dir() {
     done = true;
     char dir[] = "/tmp/dravonel-fuzz-XXXXXX";
     if (::mkdtemp(dir) == nullptr || ::chdir(dir) != 0) std::abort();
+        static std::string made = dir;
+        std::atexit([] { std::filesystem::remove_all(made); });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!entered) {
         char dir[] = "/tmp/dravonel-fuzz-XXXXXX";
         if (::mkdtemp(dir) == nullptr || ::chdir(dir) != 0) std::abort();
+        static std::string made = dir;
+        std::atexit([] { std::filesystem::remove_all(made); });
         entered = true;
     }
     std::FILE* f = std::fopen("settings.dat", "wb");

@@ -7,6 +7,7 @@ packages=(
     g++ make cmake pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libdw-dev libc-ares-dev
+    libsqlite3-dev
     clang libclang-rt-14-dev
 )
 
