@@ -11,6 +11,8 @@
 #include "platform/notifier.h"
 #include "project/genres.h"
 #include "project/language.h"
+#include "project/project_file.h"
+#include "project/result_line.h"
 #include "project/settings_tables.h"
 #include "rules/engine_profile.h"
 #include "rules/rule_trace.h"
@@ -128,10 +130,21 @@ void start_up(const StartupOptions& options) {
     project::Preferences& prefs = project::preferences();
     if (!has_text(prefs.file)) prefs.file = kDefaultProject;
     if (!options.keep_log) core::set_logging_off(true);
+    // What the main page does when it is created: the project tree.
+    project::reset_project_parameters(project::product_settings().def_keywords);
+    project::project_file_name() = *prefs.file;
+    project::load_project_files();
 }
 
 void close_down() {
-    rules::save_custom_profiles();
+    // favorite.dat, the project file, custom.dat; then the preferences.
+    project::save_project_files();
+    project::Preferences& prefs = project::preferences();
+    if (project::project_file_name().empty()) {
+        prefs.file.reset();
+    } else {
+        prefs.file = project::project_file_name();
+    }
     save_preferences();
 }
 
@@ -145,6 +158,10 @@ void shut_down() {
     project::release_language();
     project::preferences() = {};
     project::product_settings() = {};
+    project::clear_tree();
+    project::link_list().clear();
+    project::file_list().clear();
+    project::project_file_name().clear();
 }
 
 }  // namespace app

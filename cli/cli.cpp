@@ -41,6 +41,9 @@ const std::vector<Command>& commands() {
          run_home},
         {"pack", "IN OUT", "write the text file IN in packed form to OUT (language files)",
          Needs::Nothing, run_pack},
+        {"project", "open|new|save-as|delete NAME",
+         "the project operations on project file NAME (.mws added)", Needs::Session, run_project},
+        {"tree", "", "print the project tree: indent, type, name, url", Needs::Session, run_tree},
     };
     return table;
 }

@@ -7,5 +7,7 @@ namespace cli {
 
 int run_engines(Invocation& call);
 int run_pack(Invocation& call);
+int run_project(Invocation& call);
+int run_tree(Invocation& call);
 
 }  // namespace cli

@@ -2,9 +2,9 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/log.h"
@@ -26,8 +26,8 @@ void enter_scratch_dir() {
     done = true;
     char dir[] = "/tmp/dravonel-fuzz-XXXXXX";
     if (::mkdtemp(dir) == nullptr || ::chdir(dir) != 0) std::abort();
-        static std::string made = dir;
-        std::atexit([] { std::filesystem::remove_all(made); });
+    static std::string made = dir;
+    std::atexit([] { std::filesystem::remove_all(made); });
 }
 
 }  // namespace

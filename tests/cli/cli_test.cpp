@@ -156,6 +156,33 @@ TEST_F(CliTest, PackMakesLanguageFilesFromPlainText) {
     EXPECT_EQ(run({"pack", "lang.txt", "no/such/dir/x.dat"}).status, cli::kExitFailed);
 }
 
+TEST_F(CliTest, ProjectCommandsAndTree) {
+    fs::create_directories("home");
+    write_file("home/settings.dat", "_TITLE=t\n");
+    write_file("home/ignore.dat", "");
+    write_file("home/engines.dat", "NAME=One\n");
+    write_file("home/rock.mws",
+               "N1=Live\nT=1\n#BRANCH\nN0=song.mp3\nU=http://h/song.mp3\nT=0\n#EOB\n");
+    EXPECT_EQ(run({"--home", "home", "tree"}).out, "4\tSearch\t\n");
+    Result opened = run({"--home", "home", "project", "open", "rock"});
+    ASSERT_EQ(opened.status, 0) << opened.err;
+    EXPECT_EQ(opened.out, "rock.mws\n");
+    // The project stays current across runs.
+    EXPECT_EQ(run({"--home", "home", "tree"}).out,
+              "4\tSearch\t\n  1\tLive\t\n    0\tsong.mp3\thttp://h/song.mp3\n");
+    EXPECT_EQ(run({"--home", "home", "--json", "tree"}).out.substr(0, 51),
+              "{\"depth\":0,\"type\":4,\"name\":\"Search\",\"url\":\"\"}\n{\"dep");
+    EXPECT_EQ(run({"--home", "home", "project", "save-as", "copy"}).out, "copy.mws\n");
+    EXPECT_TRUE(fs::exists("home/copy.mws"));
+    EXPECT_EQ(run({"--home", "home", "project", "open", "nothing"}).status, cli::kExitUsage);
+    EXPECT_EQ(run({"--home", "home", "project", "delete", "rock"}).status, cli::kExitUsage);
+    EXPECT_EQ(run({"--home", "home", "project", "delete", "copy"}).status, 0);
+    EXPECT_EQ(run({"--home", "home", "tree"}).out, "4\tSearch\t\n");
+    EXPECT_EQ(run({"--home", "home", "project", "new", "empty"}).out, "empty.mws\n");
+    EXPECT_NE(read_file("home/config.ini").find("file=empty.mws\n"), std::string::npos);
+    EXPECT_EQ(run({"--home", "home", "project", "frob", "x"}).status, cli::kExitUsage);
+}
+
 TEST(Json, Strings) {
     EXPECT_EQ(cli::json_string("a\"b\\c\n\t\x01"), "\"a\\\"b\\\\c\\n\\t\\u0001\"");
     EXPECT_EQ(cli::json_string("caf\xc3\xa9"), "\"caf\xc3\xa9\"");  // UTF-8 stays

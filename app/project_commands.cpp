@@ -1,0 +1,72 @@
+#include "app/project_commands.h"
+
+#include <filesystem>
+
+#include "platform/notifier.h"
+#include "project/project_file.h"
+#include "project/result_line.h"
+
+namespace app {
+
+namespace {
+
+void title_changed() {
+    if (project::project_hooks().title_changed != nullptr) project::project_hooks().title_changed();
+}
+
+// The search root emptied (or made when missing); the favourite folders stay.
+void empty_search_root() {
+    project::ProjectNode* root = project::search_root();
+    if (root == nullptr) {
+        project::insert_search_root();
+    } else {
+        project::remove_children(root);
+    }
+    project::link_list().clear();
+    project::file_list().clear();
+}
+
+}  // namespace
+
+std::string project_path_for(const std::string& name) {
+    return name.find('.') == std::string::npos ? name + ".mws" : name;
+}
+
+bool open_project(const std::string& name, bool must_exist) {
+    std::string path = project_path_for(name);
+    std::error_code ec;
+    if (must_exist && !std::filesystem::is_regular_file(path, ec)) return false;
+    std::string previous = project::project_file_name();
+    if (!previous.empty()) project::save_project_files();
+    empty_search_root();
+    project::project_file_name() = path;
+    bool loaded = project::load_project();
+    if (!loaded && must_exist) project::project_file_name() = previous;
+    title_changed();
+    return loaded || !must_exist;
+}
+
+bool save_project() { return project::save_project_files(); }
+
+bool save_project_as(const std::string& name) {
+    std::string previous = project::project_file_name();
+    project::project_file_name() = project_path_for(name);
+    bool saved = project::save_project_files();
+    if (!saved) project::project_file_name() = previous;
+    title_changed();
+    return saved;
+}
+
+bool delete_project(const std::function<bool(const char* question)>& ask) {
+    if (project::project_file_name().empty()) {
+        platform::show_message("Error", "No project to delete.");
+        return false;
+    }
+    if (!ask || !ask("Do you wish to delete the current Project?")) return false;
+    project::project_file_name().clear();
+    title_changed();
+    empty_search_root();
+    return true;
+}
+
+}  // namespace app
