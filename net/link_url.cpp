@@ -81,10 +81,44 @@ std::string take_parent_steps(std::string_view text) {
     return out;
 }
 
+// Where the path "/POST " of a POST written as a URL begins ("http://h/POST
+// /cgi/find $HTTPq=a&n=10": target, a space, "$HTTP", the body verbatim);
+// npos for any other text.
+std::size_t post_path(std::string_view text) {
+    std::size_t authority = text.find("//");
+    if (authority == std::string_view::npos) return std::string_view::npos;
+    std::size_t path = text.find('/', authority + 2);
+    if (path == std::string_view::npos || text.substr(path, 6) != "/POST " ||
+        text.find("$HTTP", path + 6) == std::string_view::npos) {
+        return std::string_view::npos;
+    }
+    return path;
+}
+
+// The address a POST is sent to, as a GET would name it: scheme and
+// authority, then the target without its query.
+std::string post_target(std::string_view text, std::size_t path) {
+    std::string_view target = text.substr(path + 6);
+    target = target.substr(0, target.find("$HTTP"));
+    if (!target.empty() && target.back() == ' ') target.remove_suffix(1);
+    target = target.substr(0, target.find('?'));
+    std::string out(text.substr(0, path));
+    out += target;
+    return out;
+}
+
 }  // namespace
 
 void LinkUrl::set(std::string_view text) {
     text = text.substr(0, text.find('\0'));
+    if (post_path(text) != std::string_view::npos) {
+        // Kept whole: a "?" in the target would otherwise carry the marker
+        // and the body into the query, and the body must reach the request
+        // byte for byte.
+        address_.Assign(text);
+        query_.Assign("");
+        return;
+    }
     std::string whole(text);
     std::replace(whole.begin(), whole.end(), '\\', '/');
 
@@ -171,6 +205,12 @@ core::t_string LinkUrl::host() const {
 core::t_string LinkUrl::directory() const {
     std::string_view a = address_.View();
     if (a.empty()) return {};
+    // The links of a page that answered a POST are relative to its target.
+    std::string target;
+    if (std::size_t path = post_path(a); path != std::string_view::npos) {
+        target = post_target(a, path);
+        a = target;
+    }
     std::string_view scheme = known_scheme(a);
     std::string dir = take_parent_steps(a.substr(scheme.size()));
     if (dir.find('/') == std::string::npos) {

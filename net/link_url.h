@@ -18,7 +18,9 @@ class LinkUrl {
     LinkUrl() = default;
     explicit LinkUrl(std::string_view text) { set(text); }
 
-    // Parses the text (up to any zero byte) and replaces both parts.
+    // Parses the text (up to any zero byte) and replaces both parts. A POST
+    // written as a URL ("http://h/POST /cgi/find $HTTPq=a&n=10") is kept
+    // whole as the address, since its body must reach the request unchanged.
     void set(std::string_view text);
 
     const core::t_string& address() const { return address_; }
@@ -36,7 +38,7 @@ class LinkUrl {
     // Empty when no host can be found.
     core::t_string host() const;
     // The address without scheme, file and trailing "/", with every "/.."
-    // step taken (never above the host).
+    // step taken (never above the host). For a POST, that of its target.
     core::t_string directory() const;
     // This link made absolute against the page it was found on: always an
     // "http://" address. Empty when the base has no directory.

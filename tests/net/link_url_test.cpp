@@ -48,6 +48,22 @@ TEST(LinkUrl, Set) {
     EXPECT_STREQ(cut.query().Text(), "");
 }
 
+TEST(LinkUrl, PostIsKeptWhole) {
+    const char* post = "http://h/POST /cgi/find.cgi?x=1 $HTTPq=a b&n=10\\x";
+    LinkUrl url(post);
+    EXPECT_STREQ(url.address().Text(), post);
+    EXPECT_STREQ(url.query().Text(), "");
+    EXPECT_STREQ(url.text().Text(), post);
+    EXPECT_STREQ(url.host().Text(), "");  // "h" has no dot
+    EXPECT_STREQ(url.directory().Text(), "h/cgi");
+    EXPECT_STREQ(LinkUrl("x.html").resolve(url).Text(), "http://h/cgi/x.html");
+    EXPECT_STREQ(LinkUrl("http://a.b.com/POST /find $HTTP").directory().Text(), "a.b.com/find");
+    // Without the marker, or elsewhere than the path, it is an ordinary link.
+    EXPECT_STREQ(LinkUrl("http://h/POST /x?y").address().Text(), "http://h/POST /x");
+    EXPECT_STREQ(LinkUrl("http://h/a/POST /x $HTTP?y").address().Text(),
+                 "http://h/a/POST /x $HTTP");
+}
+
 TEST(LinkUrl, TextForms) {
     LinkUrl url("search.cgi?q=a+b%2Fc");
     EXPECT_STREQ(url.text().Text(), "search.cgi?q=a+b%2Fc");
