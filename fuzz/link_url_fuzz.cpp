@@ -44,9 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     core::t_string resolved = link.resolve(base);
     net::LinkUrl absolute(resolved.View());
     exercise(absolute);
-    // A query survives resolving unchanged.
+    // A query survives resolving unchanged, unless the joined text spells a
+    // POST, which is kept whole.
     if (!resolved.Empty() && !link.query().Empty() &&
-        link.address().View().find('#') == std::string_view::npos) {
+        link.address().View().find('#') == std::string_view::npos &&
+        resolved.View().find("/POST ") == std::string_view::npos) {
         check(absolute.query() == link.query());
     }
     net::url_complete(link_text);

@@ -41,8 +41,8 @@ bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-// A text with more than one dot that is longer than twice their number
-// reads as a host name.
+// A text with at least least_dots dots that is longer than twice their
+// number reads as a host name.
 bool looks_like_host(std::string_view part, std::size_t least_dots) {
     std::size_t dots = count(part, '.');
     return dots >= least_dots && 2 * dots < part.size();
@@ -82,14 +82,17 @@ std::string take_parent_steps(std::string_view text) {
 }
 
 // Where the path "/POST " of a POST written as a URL begins ("http://h/POST
-// /cgi/find $HTTPq=a&n=10": target, a space, "$HTTP", the body verbatim);
-// npos for any other text.
+// /cgi/find $HTTPq=a&n=10": scheme, host, "/POST ", target, a space,
+// "$HTTP", the body verbatim); npos for any other text. A host with a "?"
+// or "#" in it makes it an ordinary link, so a directory never holds one.
 std::size_t post_path(std::string_view text) {
-    std::size_t authority = text.find("//");
-    if (authority == std::string_view::npos) return std::string_view::npos;
-    std::size_t path = text.find('/', authority + 2);
+    std::string_view scheme = known_scheme(text);
+    if (scheme.empty()) return std::string_view::npos;
+    std::size_t path = text.find('/', scheme.size());
     if (path == std::string_view::npos || text.substr(path, 6) != "/POST " ||
-        text.find("$HTTP", path + 6) == std::string_view::npos) {
+        text.find("$HTTP", path + 6) == std::string_view::npos ||
+        text.substr(scheme.size(), path - scheme.size()).find_first_of("?#") !=
+            std::string_view::npos) {
         return std::string_view::npos;
     }
     return path;
@@ -242,7 +245,8 @@ core::t_string LinkUrl::resolve(const LinkUrl& base) const {
     core::t_string base_dir = base.directory();
     if (base_dir.Empty()) return {};
     if (link.size() > 1 && link[0] == '/' && link[1] == '/') {
-        // "//host/path" names its own host, under the page's scheme.
+        // "//host/path" names its own host; like every resolved link, it
+        // goes by http.
         std::string out = "http:";
         out += link;
         return {std::string_view(out)};

@@ -62,6 +62,8 @@ TEST(LinkUrl, PostIsKeptWhole) {
     EXPECT_STREQ(LinkUrl("http://h/POST /x?y").address().Text(), "http://h/POST /x");
     EXPECT_STREQ(LinkUrl("http://h/a/POST /x $HTTP?y").address().Text(),
                  "http://h/a/POST /x $HTTP");
+    EXPECT_STREQ(LinkUrl("http://h?x/POST /c $HTTP").address().Text(), "http://h");
+    EXPECT_STREQ(LinkUrl("a.b?x=1 http://h/POST /c $HTTP").address().Text(), "a.b");
 }
 
 TEST(LinkUrl, TextForms) {
