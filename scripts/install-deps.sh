@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     g++ make cmake pkg-config
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
     zlib1g-dev libdw-dev libc-ares-dev
     libsqlite3-dev
     clang libclang-rt-14-dev

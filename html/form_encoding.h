@@ -1,0 +1,30 @@
+// Query and form escaping. A query travels decoded inside the program and is
+// encoded only when it is sent; profile values are decoded when read.
+// All texts are 8-bit ISO 8859-1.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/t_string.h"
+
+namespace html {
+
+// 0 to 15 for "0"-"9", "a"-"f" and "A"-"F"; -1 for any other character.
+int hex_digit_value(char ch);
+
+// Letters, digits and "=", ".", "&", ";" stay (so a whole query of
+// name=value pairs keeps its structure), a space becomes "+", any other
+// byte becomes "%" and two upper-case hexadecimal digits.
+std::string url_encoded(std::string_view text);
+void url_encode(core::t_string& text);
+
+// "+" becomes a space and "%" with two hexadecimal digits becomes that byte.
+// A "%" that is not followed by two hexadecimal digits is dropped and what
+// follows it is copied as it stands, so a malformed escape never reads past
+// the end of the text. An escape of byte 0 is dropped whole: a text cannot
+// hold that byte, and keeping it would cut off everything after it.
+std::string url_decoded(std::string_view text);
+void url_decode(core::t_string& text);
+
+}  // namespace html

@@ -1,0 +1,342 @@
+#include "net/link_url.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "html/form_encoding.h"
+#include "net/domain_hints.h"
+
+namespace net {
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kSchemes = {"http://", "https://", "ftp://"};
+constexpr std::string_view kHttp = "http://";
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool starts_with_nocase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (lower(text[i]) != lower(prefix[i])) return false;
+    }
+    return true;
+}
+
+std::string_view known_scheme(std::string_view text) {
+    for (std::string_view scheme : kSchemes) {
+        if (starts_with_nocase(text, scheme)) return scheme;
+    }
+    return {};
+}
+
+std::size_t count(std::string_view text, char c) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), c));
+}
+
+bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+// A text with at least least_dots dots that is longer than twice their
+// number reads as a host name.
+bool looks_like_host(std::string_view part, std::size_t least_dots) {
+    std::size_t dots = count(part, '.');
+    return dots >= least_dots && 2 * dots < part.size();
+}
+
+// A piece that ends in an extension of the built-in table ("01.intro.mp3",
+// "index.old.html") names a file, however many dots it has: it is neither a
+// host written without a scheme nor a directory.
+bool names_known_file(std::string_view piece) {
+    std::size_t dot = piece.rfind('.');
+    return dot != std::string_view::npos && match_builtin_table(piece.substr(dot)) != kLinkOther;
+}
+
+// Takes every "/.." step of a path that begins after a host: the step goes
+// with the segment before it, and a step with none before it (it would climb
+// above the host) just goes.
+std::string take_parent_steps(std::string_view text) {
+    std::size_t first = text.find('/');
+    if (first == std::string_view::npos) return std::string(text);
+    std::string out(text.substr(0, first));
+    std::size_t host_end = out.size();
+    std::size_t at = first;
+    while (at < text.size()) {
+        std::size_t end = text.find('/', at + 1);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view segment = text.substr(at + 1, end - at - 1);
+        if (segment == "..") {
+            // Only the last segment is scanned, and it goes: linear overall.
+            if (out.size() > host_end) out.erase(out.rfind('/'));
+        } else {
+            out += '/';
+            out += segment;
+        }
+        at = end;
+    }
+    return out;
+}
+
+// Where the path "/POST " of a POST written as a URL begins ("http://h/POST
+// /cgi/find $HTTPq=a&n=10": scheme, host, "/POST ", target, a space,
+// "$HTTP", the body verbatim); npos for any other text. A host with a "?"
+// or "#" in it makes it an ordinary link, so a directory never holds one.
+std::size_t post_path(std::string_view text) {
+    std::string_view scheme = known_scheme(text);
+    if (scheme.empty()) return std::string_view::npos;
+    std::size_t path = text.find('/', scheme.size());
+    if (path == std::string_view::npos || text.substr(path, 6) != "/POST " ||
+        text.find("$HTTP", path + 6) == std::string_view::npos ||
+        text.substr(scheme.size(), path - scheme.size()).find_first_of("?#") !=
+            std::string_view::npos) {
+        return std::string_view::npos;
+    }
+    return path;
+}
+
+// The address a POST is sent to, as a GET would name it: scheme and
+// authority, then the target without its query.
+std::string post_target(std::string_view text, std::size_t path) {
+    std::string_view target = text.substr(path + 6);
+    target = target.substr(0, target.find("$HTTP"));
+    if (!target.empty() && target.back() == ' ') target.remove_suffix(1);
+    target = target.substr(0, target.find('?'));
+    std::string out(text.substr(0, path));
+    out += target;
+    return out;
+}
+
+}  // namespace
+
+void LinkUrl::set(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    if (post_path(text) != std::string_view::npos) {
+        // Kept whole: a "?" in the target would otherwise carry the marker
+        // and the body into the query, and the body must reach the request
+        // byte for byte.
+        address_.Assign(text);
+        query_.Assign("");
+        return;
+    }
+    std::string whole(text);
+    std::replace(whole.begin(), whole.end(), '\\', '/');
+
+    std::string address;
+    std::string query;
+    std::size_t mark = whole.find('?');
+    if (mark == std::string::npos) {
+        address = whole;
+    } else {
+        address = whole.substr(0, mark);
+        query = html::url_decoded(std::string_view(whole).substr(mark + 1));
+    }
+
+    if (address.empty() || address.front() != '#') {
+        std::string_view first_part = std::string_view(address).substr(0, address.find('/'));
+        if (known_scheme(address).empty() && looks_like_host(first_part, 2) &&
+            !names_known_file(first_part)) {
+            address.insert(0, kHttp);
+        }
+        if (!address.empty() && address.back() != '/') {
+            std::size_t last = address.rfind('/');
+            std::string_view segment =
+                last == std::string::npos ? address : std::string_view(address).substr(last + 1);
+            std::size_t dots = count(segment, '.');
+            std::size_t slashes = last == std::string::npos
+                                      ? 0
+                                      : count(std::string_view(address).substr(0, last + 1), '/');
+            bool keep = contains(segment, "#") || dots == 1 || (dots >= 2 && slashes > 2) ||
+                        !query.empty() || names_known_file(segment);
+            if (!keep) address += '/';
+        }
+    }
+    address_.Assign(address);
+    query_.Assign(query);
+}
+
+core::t_string LinkUrl::text() const {
+    core::t_string out(address_.View());
+    if (!query_.Empty()) {
+        std::string full(address_.View());
+        full += '?';
+        full += html::url_encoded(query_.View());
+        out.Assign(full);
+    }
+    return out;
+}
+
+core::t_string LinkUrl::raw_text(bool with_query) const {
+    if (!with_query || query_.Empty()) return {address_.View()};
+    std::string full(address_.View());
+    full += '?';
+    full += query_.View();
+    return {std::string_view(full)};
+}
+
+std::string_view LinkUrl::scheme() const {
+    return known_scheme(address_.View());
+}
+
+core::t_string LinkUrl::host() const {
+    std::string_view a = address_.View();
+    std::string_view scheme = known_scheme(a);
+    if (!scheme.empty()) {
+        std::string_view rest = a.substr(scheme.size());
+        std::string_view part = rest.substr(0, rest.find('/'));
+        if (!part.empty() && looks_like_host(part, 1)) return {part};
+        return {};
+    }
+    if (a.empty() || a.front() == '/') return {};
+    // The segment of the first dot that does not follow a "/" decides.
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != '.' || (i > 0 && a[i - 1] == '/')) continue;
+        std::size_t start = a.rfind('/', i);
+        start = start == std::string_view::npos ? 0 : start + 1;
+        std::size_t end = a.find('/', i);
+        std::string_view segment =
+            a.substr(start, end == std::string_view::npos ? end : end - start);
+        if (has_domain_hint(segment)) return {segment};
+        return {};
+    }
+    return {};
+}
+
+core::t_string LinkUrl::directory() const {
+    std::string_view a = address_.View();
+    if (a.empty()) return {};
+    // The links of a page that answered a POST are relative to its target.
+    std::string target;
+    if (std::size_t path = post_path(a); path != std::string_view::npos) {
+        target = post_target(a, path);
+        a = target;
+    }
+    std::string_view scheme = known_scheme(a);
+    std::string dir = take_parent_steps(a.substr(scheme.size()));
+    if (dir.find('/') == std::string::npos) {
+        // The host alone; without a scheme only a name of three parts is one.
+        if (!scheme.empty() || count(dir, '.') >= 2) return {std::string_view(dir)};
+        return {};
+    }
+    if (dir.back() == '/') {
+        dir.pop_back();
+    } else {
+        std::size_t last = dir.rfind('/');
+        std::string_view segment = std::string_view(dir).substr(last + 1);
+        // A last segment without "." or "?" names a directory and stays.
+        if (contains(segment, ".") || contains(segment, "?")) dir.erase(last);
+    }
+    return {std::string_view(dir)};
+}
+
+core::t_string LinkUrl::resolve(const LinkUrl& base) const {
+    // The encoded forms are joined, so the result parses back to the same
+    // query: joining stored (decoded) queries would decode them twice.
+    core::t_string link_text = text();
+    std::string_view link = link_text.View();
+    if (!link.empty() && link.front() == '#') {
+        std::string out(base.text().View());
+        out += link;
+        return {std::string_view(out)};
+    }
+    core::t_string base_dir = base.directory();
+    if (base_dir.Empty()) return {};
+    if (link.size() > 1 && link[0] == '/' && link[1] == '/') {
+        // "//host/path" names its own host; like every resolved link, it
+        // goes by http.
+        std::string out = "http:";
+        out += link;
+        return {std::string_view(out)};
+    }
+    std::string dir(base_dir.View());
+    std::size_t i = 0;
+    if (!link.empty() && link.front() == '/') {
+        dir.erase(std::min(dir.find('/'), dir.size()));
+    } else {
+        i = known_scheme(link).size();
+    }
+    std::size_t host_end = std::min(dir.find('/'), dir.size());
+    while (i < link.size() && link[i] == '.') {
+        std::size_t run = 0;
+        while (i + run < link.size() && link[i + run] == '.') ++run;
+        // Up one level, but never above the host.
+        if (run == 2 && dir.size() > host_end) dir.erase(dir.rfind('/'));
+        i += run;
+        if (i < link.size() && link[i] == '/') ++i;
+    }
+    std::string out(kHttp);
+    out += dir;
+    std::string_view rest = link.substr(i);
+    if ((rest.empty() || rest.front() != '/') && out.back() != '/') out += '/';
+    out += rest;
+    return {std::string_view(out)};
+}
+
+bool LinkUrl::has_anchor() const {
+    std::string_view a = address_.View();
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == '#' && (i == 0 || a[i - 1] != '/')) return true;
+    }
+    return false;
+}
+
+core::t_string LinkUrl::extension() const {
+    std::string_view a = address_.View();
+    std::size_t slash = a.rfind('/');
+    std::size_t segment_start = slash == std::string_view::npos ? 0 : slash + 1;
+    std::size_t dot = a.rfind('.');
+    if (dot == std::string_view::npos || dot < segment_start || dot == 0) return {};
+    // The segment right after "//" is the host.
+    if (slash != std::string_view::npos && slash > 0 && a[slash - 1] == '/') return {};
+    std::string_view ext = a.substr(dot);
+    return {ext.substr(0, ext.find_first_of(" #?"))};
+}
+
+core::t_string LinkUrl::file_name() const {
+    std::string_view a = address_.View();
+    std::size_t slash = a.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? a : a.substr(slash + 1);
+    if (name.size() < 2) return {};
+    return {name};
+}
+
+link_type LinkUrl::classify(std::span<const LinkTypePattern> caller_table,
+                            bool skip_builtin) const {
+    core::t_string raw = raw_text(true);
+    std::string_view all = raw.View();
+    if (contains(all, "mailto:") || contains(all, "MAILTO:") || contains(all, "Mailto:")) {
+        return kLinkEmail;
+    }
+    std::string_view a = address_.View();
+    if (contains(all, "@") && known_scheme(a).empty()) return kLinkEmail;
+    if (a.size() > 2 && a.back() == '/') return kLinkPage;
+    if (!query_.Empty()) return kLinkPage;
+    core::t_string ext = extension();
+    if (ext.Empty()) return kLinkOther;
+    link_type type = match_caller_table(caller_table, ext.View());
+    if (type != kLinkOther) return type;
+    if (!skip_builtin) return match_builtin_table(ext.View());
+    return kLinkOther;
+}
+
+void LinkUrl::write(core::ByteBuffer& stream) const {
+    stream.Append(address_.View());
+    stream.Append(query_.View());
+}
+
+void LinkUrl::read(core::ByteBuffer& stream) {
+    address_.Assign(stream.Read_Text());
+    query_.Assign(stream.Read_Text());
+}
+
+core::t_string url_complete(std::string_view text) {
+    if (text.empty() || text.find("//") != std::string_view::npos) return {text};
+    std::string out(kHttp);
+    out += text;
+    return {std::string_view(out)};
+}
+
+}  // namespace net
