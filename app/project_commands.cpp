@@ -46,7 +46,9 @@ bool open_project(const std::string& name, bool must_exist) {
     return loaded || !must_exist;
 }
 
-bool save_project() { return project::save_project_files(); }
+bool save_project() {
+    return project::save_project_files();
+}
 
 bool save_project_as(const std::string& name) {
     std::string previous = project::project_file_name();

@@ -1,7 +1,8 @@
+#include "app/project_commands.h"
+
 #include <ostream>
 #include <string>
 
-#include "app/project_commands.h"
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "project/project_file.h"
@@ -15,11 +16,12 @@ int run_tree(Invocation& call) {
     }
     project::walk(project::project_tree().top, [&](const project::ProjectNode& n, int depth) {
         if (call.json) {
-            call.out << "{\"depth\":" << depth << ",\"type\":" << n.type << ",\"name\":" << json_string(n.name)
-                     << ",\"url\":" << json_string(n.url) << "}\n";
+            call.out << "{\"depth\":" << depth << ",\"type\":" << n.type
+                     << ",\"name\":" << json_string(n.name) << ",\"url\":" << json_string(n.url)
+                     << "}\n";
         } else {
-            call.out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << n.type << '\t' << n.name << '\t'
-                     << n.url << '\n';
+            call.out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << n.type << '\t'
+                     << n.name << '\t' << n.url << '\n';
         }
     });
     return kExitOk;
@@ -34,7 +36,8 @@ int run_project(Invocation& call) {
     }
     if (op == "open") {
         if (!app::open_project(call.args[1], true)) {
-            call.err << "dravonel: no project file '" << app::project_path_for(call.args[1]) << "'\n";
+            call.err << "dravonel: no project file '" << app::project_path_for(call.args[1])
+                     << "'\n";
             return kExitUsage;
         }
     } else if (op == "new") {
@@ -42,8 +45,10 @@ int run_project(Invocation& call) {
     } else if (op == "save-as") {
         if (!app::save_project_as(call.args[1])) return kExitFailed;
     } else {
-        if (call.args.size() == 2 && app::project_path_for(call.args[1]) != project::project_file_name()) {
-            call.err << "dravonel: '" << app::project_path_for(call.args[1]) << "' is not the current project\n";
+        if (call.args.size() == 2 &&
+            app::project_path_for(call.args[1]) != project::project_file_name()) {
+            call.err << "dravonel: '" << app::project_path_for(call.args[1])
+                     << "' is not the current project\n";
             return kExitUsage;
         }
         // The command line itself is the user's yes.

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     project::project_file_name() = "again.mws";
     if (!project::save_project_files()) __builtin_trap();
     int before = 0;
-    project::walk(project::search_root()->children, [&](const project::ProjectNode&, int) { ++before; });
+    project::walk(project::search_root()->children,
+                  [&](const project::ProjectNode&, int) { ++before; });
     project::clear_tree();
     project::insert_search_root();
     {
@@ -45,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         project::read_records(reader, project::search_root());
     }
     int after = 0;
-    project::walk(project::search_root()->children, [&](const project::ProjectNode&, int) { ++after; });
+    project::walk(project::search_root()->children,
+                  [&](const project::ProjectNode&, int) { ++after; });
     if (after != before) __builtin_trap();
     project::clear_tree();
     return 0;

@@ -19,7 +19,9 @@ int32_t leading_int(const std::string& text) {
     return static_cast<int32_t>(v);
 }
 
-bool starts(const std::string& line, const char* key) { return line.rfind(key, 0) == 0; }
+bool starts(const std::string& line, const char* key) {
+    return line.rfind(key, 0) == 0;
+}
 
 std::string value_of(const std::string& line) {
     std::size_t eq = line.find('=');
@@ -57,8 +59,8 @@ void write_parameters(core::AtomicFile& f, const ProjectParameters& p) {
     }
     if (p.more) f.printf("MORE=%s\n", p.more->c_str());
     f.printf("NEW=%i\nLIMIT=%i\n", p.new_only, p.limit);
-    f.printf("MP3=%i\nMP2=%i\nM3U=%i\nWAV=%i\nMID=%i\nVOC=%i\nRAM=%i\nRA=%i\n", p.mp3, p.mp2, p.m3u, p.wav, p.mid,
-             p.voc, p.ram, p.ra);
+    f.printf("MP3=%i\nMP2=%i\nM3U=%i\nWAV=%i\nMID=%i\nVOC=%i\nRAM=%i\nRA=%i\n", p.mp3, p.mp2, p.m3u,
+             p.wav, p.mid, p.voc, p.ram, p.ra);
     for (const auto& profile : rules::profile_list()) {
         if (profile->selected) f.printf("E_POS=%i\n", profile->id);
     }
@@ -84,8 +86,11 @@ bool apply_parameter(const std::string& line) {
         const char* key;
         std::optional<std::string>* value;
     };
-    const Text texts[] = {{"CURL=", &p.curl}, {"CRAWL=", &p.crawl}, {"EXTRACT=", &p.extract},
-                          {"KEYWORDS=", &p.keywords}, {"MORE=", &p.more}};
+    const Text texts[] = {{"CURL=", &p.curl},
+                          {"CRAWL=", &p.crawl},
+                          {"EXTRACT=", &p.extract},
+                          {"KEYWORDS=", &p.keywords},
+                          {"MORE=", &p.more}};
     for (const Text& t : texts) {
         if (starts(line, t.key)) {
             *t.value = value_of(line);
@@ -177,7 +182,8 @@ ProjectHooks& project_hooks() {
     return hooks;
 }
 
-void write_nodes(core::AtomicFile& file, const std::vector<std::unique_ptr<ProjectNode>>& level, std::size_t first) {
+void write_nodes(core::AtomicFile& file, const std::vector<std::unique_ptr<ProjectNode>>& level,
+                 std::size_t first) {
     struct Frame {
         const std::vector<std::unique_ptr<ProjectNode>>* nodes;
         std::size_t next;
@@ -256,8 +262,10 @@ void read_records(core::LineReader& file, ProjectNode* parent) {
                 continue;
             }
             // Children of a node not yet inserted stay with it until it is.
-            Level next{level.current, level.current == nullptr || (level.pending == nullptr && level.parent_attached),
-                       nullptr, nullptr};
+            Level next{
+                level.current,
+                level.current == nullptr || (level.pending == nullptr && level.parent_attached),
+                nullptr, nullptr};
             levels.push_back(std::move(next));
         } else if (int16_t type = 0; node_line(line, type)) {
             level.pending = std::make_unique<ProjectNode>();
@@ -269,14 +277,30 @@ void read_records(core::LineReader& file, ProjectNode* parent) {
             ProjectNode& n = *level.current;
             std::string v = line.substr(2);
             switch (line[0]) {
-                case 'S': n.status = static_cast<uint16_t>(leading_int(v) | kStatusNotVerified); break;
-                case 'U': n.url = v; break;
-                case 'R': n.source = v; break;
-                case 'G': n.genre = static_cast<int8_t>(leading_int(v)); break;
-                case 'C': n.has_children = static_cast<uint8_t>(leading_int(v)); break;
-                case 'B': n.order = v; break;
-                case 'D': n.date = v; break;
-                case 'Z': n.size = leading_int(v); break;
+                case 'S':
+                    n.status = static_cast<uint16_t>(leading_int(v) | kStatusNotVerified);
+                    break;
+                case 'U':
+                    n.url = v;
+                    break;
+                case 'R':
+                    n.source = v;
+                    break;
+                case 'G':
+                    n.genre = static_cast<int8_t>(leading_int(v));
+                    break;
+                case 'C':
+                    n.has_children = static_cast<uint8_t>(leading_int(v));
+                    break;
+                case 'B':
+                    n.order = v;
+                    break;
+                case 'D':
+                    n.date = v;
+                    break;
+                case 'Z':
+                    n.size = leading_int(v);
+                    break;
                 case 'T':
                     n.type = static_cast<int16_t>(leading_int(v));
                     if (level.pending != nullptr) {
@@ -290,10 +314,17 @@ void read_records(core::LineReader& file, ProjectNode* parent) {
                         }
                     }
                     break;
-                case 'X': n.id = leading_int(v); break;
-                case 'V': n.value_v = leading_int(v); break;
-                case '0': n.value_0 = leading_int(v); break;
-                default: break;
+                case 'X':
+                    n.id = leading_int(v);
+                    break;
+                case 'V':
+                    n.value_v = leading_int(v);
+                    break;
+                case '0':
+                    n.value_0 = leading_int(v);
+                    break;
+                default:
+                    break;
             }
         } else {
             apply_parameter(line);

@@ -74,8 +74,12 @@ void node_changed(ProjectNode* node) {
     for (TreeObserver* o : project_tree().observers) o->node_changed(*node);
 }
 
-void add_observer(TreeObserver* observer) { project_tree().observers.push_back(observer); }
+void add_observer(TreeObserver* observer) {
+    project_tree().observers.push_back(observer);
+}
 
-void remove_observer(TreeObserver* observer) { std::erase(project_tree().observers, observer); }
+void remove_observer(TreeObserver* observer) {
+    std::erase(project_tree().observers, observer);
+}
 
 }  // namespace project

@@ -23,11 +23,11 @@ inline constexpr uint16_t kStatusUrlFailed = 0x8;
 inline constexpr int32_t kSearchRootId = 4;
 
 struct ProjectNode {
-    std::string name;    // N
-    std::string url;     // U
-    std::string source;  // R
-    std::string order;   // B
-    std::string date;    // D
+    std::string name;          // N
+    std::string url;           // U
+    std::string source;        // R
+    std::string order;         // B
+    std::string date;          // D
     uint16_t status = 0;       // S
     int16_t type = kFileLink;  // T; unknown values are kept as read
     uint8_t marked = 0;        // chosen for a job; never saved
@@ -49,7 +49,7 @@ struct ProjectNode {
 
 // What a view hears of the tree.
 class TreeObserver {
-public:
+  public:
     virtual ~TreeObserver() = default;
     virtual void node_inserted(ProjectNode& node) = 0;  // with whatever children it already has
     virtual void node_removing(ProjectNode& node) = 0;

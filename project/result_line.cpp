@@ -14,16 +14,19 @@ std::string trim(const std::string& s, bool left) {
     return s.substr(start, end - start + 1);
 }
 
-long number(const std::string& s) { return std::strtol(s.c_str(), nullptr, 10); }
+long number(const std::string& s) {
+    return std::strtol(s.c_str(), nullptr, 10);
+}
 
 }  // namespace
 
 std::string format_result_line(const ResultLine& r) {
     char fixed[256];
-    std::snprintf(fixed, sizeof fixed, "<1>%-50.50s<2>%5i<3>%5i<4>", r.name.c_str(), r.kind, r.status);
+    std::snprintf(fixed, sizeof fixed, "<1>%-50.50s<2>%5i<3>%5i<4>", r.name.c_str(), r.kind,
+                  r.status);
     char tail[256];
-    std::snprintf(tail, sizeof tail, "<5>%10.10li<6>%-3.3s<7>%-30.30s<8>%5i", static_cast<long>(r.size), r.code.c_str(),
-                  r.date.c_str(), r.number);
+    std::snprintf(tail, sizeof tail, "<5>%10.10li<6>%-3.3s<7>%-30.30s<8>%5i",
+                  static_cast<long>(r.size), r.code.c_str(), r.date.c_str(), r.number);
     return r.url + fixed + r.source + tail;
 }
 

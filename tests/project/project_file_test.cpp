@@ -17,7 +17,8 @@ using project::ProjectNode;
 using test_support::read_file;
 using test_support::write_file;
 
-std::unique_ptr<ProjectNode> node(int16_t type, const std::string& name, const std::string& url = "") {
+std::unique_ptr<ProjectNode> node(int16_t type, const std::string& name,
+                                  const std::string& url = "") {
     auto n = std::make_unique<ProjectNode>();
     n->type = type;
     n->name = name;
@@ -26,21 +27,24 @@ std::unique_ptr<ProjectNode> node(int16_t type, const std::string& name, const s
 }
 
 // Everything but the first line (TIME=).
-std::string without_time(const std::string& text) { return text.substr(text.find('\n') + 1); }
+std::string without_time(const std::string& text) {
+    return text.substr(text.find('\n') + 1);
+}
 
 std::string dump_tree() {
     std::string out;
     project::walk(project::project_tree().top, [&](const ProjectNode& n, int depth) {
-        out += std::string(static_cast<std::size_t>(depth), ' ') + std::to_string(n.type) + ":" + n.name + "|" + n.url +
-               "|" + n.source + "|" + n.date + "|" + n.order + "|" + std::to_string(n.status) + "|" +
-               std::to_string(n.size) + "|" + std::to_string(n.genre) + "|" + std::to_string(n.id) + "|" +
+        out += std::string(static_cast<std::size_t>(depth), ' ') + std::to_string(n.type) + ":" +
+               n.name + "|" + n.url + "|" + n.source + "|" + n.date + "|" + n.order + "|" +
+               std::to_string(n.status) + "|" + std::to_string(n.size) + "|" +
+               std::to_string(n.genre) + "|" + std::to_string(n.id) + "|" +
                std::to_string(n.value_v) + "|" + std::to_string(n.value_0) + "\n";
     });
     return out;
 }
 
 class ProjectFileTest : public test_support::DataDirTest {
-protected:
+  protected:
     void SetUp() override {
         DataDirTest::SetUp();
         project::clear_tree();
@@ -143,7 +147,8 @@ TEST_F(ProjectFileTest, RecordsAreWrittenByteForByte) {
     EXPECT_EQ(without_time(read_file("test.mws")),
               "N1=Live\nS=0\nU=\nR=\nZ=0\nD=\nB=\nG=0\nC=1\nT=1\nX=11\n#BRANCH\n"
               "N3=Home\nS=0\nU=http://home/\nR=\nZ=0\nD=\nB=\nG=0\nC=0\nT=3\nX=0\n#EOB\n"
-              "DEPTH=2\nIGNORE=a  b\nNEW=1\nLIMIT=0\nMP3=1\nMP2=1\nM3U=1\nWAV=1\nMID=1\nVOC=1\nRAM=1\nRA=1\n");
+              "DEPTH=2\nIGNORE=a  "
+              "b\nNEW=1\nLIMIT=0\nMP3=1\nMP2=1\nM3U=1\nWAV=1\nMID=1\nVOC=1\nRAM=1\nRA=1\n");
     EXPECT_EQ(read_file("favorite.dat").rfind("TIME=", 0), 0u);
     EXPECT_EQ(without_time(read_file("favorite.dat")), "");
 }
@@ -151,8 +156,8 @@ TEST_F(ProjectFileTest, RecordsAreWrittenByteForByte) {
 TEST_F(ProjectFileTest, ReaderSkipsWhatItCannotUse) {
     write_file("test.mws",
                "garbage line\n"
-               "S=5\n"                                   // no node yet: ignored
-               "N0=no type\nU=http://lost/\n"           // never gets T=: discarded
+               "S=5\n"                                    // no node yet: ignored
+               "N0=no type\nU=http://lost/\n"             // never gets T=: discarded
                "N1=Kept\nS=1\nT=1\nX=99999999999\nV=7\n"  // fields after T= update it
                "#BRANCH\nN9=not a node line\nNODE1=Old style\nT=1\n#EOB\n"
                "N2=Two\nT=42\n"
@@ -169,7 +174,9 @@ TEST_F(ProjectFileTest, ReaderSkipsWhatItCannotUse) {
 }
 
 TEST_F(ProjectFileTest, ChildrenOfANodeBeforeItsTypeLine) {
-    write_file("test.mws", "N1=Parent\n#BRANCH\nN0=Child\nT=0\n#EOB\nT=1\nN1=Orphan\n#BRANCH\nN0=gone\nT=0\n#EOB\n");
+    write_file(
+        "test.mws",
+        "N1=Parent\n#BRANCH\nN0=Child\nT=0\n#EOB\nT=1\nN1=Orphan\n#BRANCH\nN0=gone\nT=0\n#EOB\n");
     reload();
     EXPECT_EQ(dump_tree(),
               "4:Search|||||0|0|0|4|0|0\n"
@@ -278,7 +285,7 @@ TEST_F(ProjectFileTest, ProjectOperations) {
 }
 
 class CountingObserver : public project::TreeObserver {
-public:
+  public:
     void node_inserted(ProjectNode& n) override { inserted += n.name + ","; }
     void node_removing(ProjectNode& n) override { removed += n.name + ","; }
     void node_changed(ProjectNode&) override {}

@@ -1,0 +1,39 @@
+// From the user's search text to what is sent and matched: the request text
+// of a profile, and keyword expressions written with AND, OR and NOT.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rules {
+
+inline constexpr std::size_t kMaxKeywordText = 20048;
+inline constexpr std::size_t kMaxKeywordTerms = 256;
+
+// The profile's request template with the encoded query in place of every
+// "$QUERY": the query, " OR " and each non-empty alternative, spaces made
+// "+", then form-encoded (so word1 word2 reaches the engine as
+// word1%2Bword2). A template without "$QUERY" is returned unchanged.
+std::string compose_search_request(const std::string& request_template, const std::optional<std::string>& query,
+                                   const std::optional<std::string>& alt_query_1,
+                                   const std::optional<std::string>& alt_query_2);
+
+// AND, OR, NOT (any case) into the list form: "rock and roll NOT live"
+// gives "rock,+roll,-live".
+std::string normalise_keywords(std::string text);
+
+// The terms of a keyword text (OR, AND, NOT exact case; spaces separate
+// terms); at most 256.
+std::vector<std::string> split_keywords(const std::string& text);
+
+// Does the text (a name, an address, or a fetched page with its header)
+// satisfy the terms? Words are the runs of letters and digits outside
+// markup, matched with wildcards and without regard to case. A "-" term
+// that matches any word rejects the text; a "+" term must be matched by at
+// least one word; an unsigned term that matches a word makes the text found
+// (with only signed terms, meeting them all is enough). No terms, or an
+// empty first term: every text matches.
+bool keyword_match(const std::vector<std::string>& terms, const char* text);
+
+}  // namespace rules
