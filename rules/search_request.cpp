@@ -26,11 +26,14 @@ void replace_nocase_until_gone(std::string& text, const char* find, const char* 
     }
 }
 
-bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+bool is_word_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+}
 
 }  // namespace
 
-std::string compose_search_request(const std::string& request_template, const std::optional<std::string>& query,
+std::string compose_search_request(const std::string& request_template,
+                                   const std::optional<std::string>& query,
                                    const std::optional<std::string>& alt_query_1,
                                    const std::optional<std::string>& alt_query_2) {
     std::string request = request_template;
@@ -78,7 +81,8 @@ std::vector<std::string> split_keywords(const std::string& text) {
     }
     while (terms.size() < kMaxKeywordTerms) {
         std::size_t comma = t.find(',', start);
-        terms.push_back(t.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        terms.push_back(
+            t.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -93,7 +97,8 @@ bool keyword_match(const std::vector<std::string>& terms, const char* text) {
 
     std::vector<bool> plus_met(terms.size(), false);
     bool any_unsigned = false;
-    for (const std::string& t : terms) any_unsigned = any_unsigned || (t.empty() || (t[0] != '+' && t[0] != '-'));
+    for (const std::string& t : terms)
+        any_unsigned = any_unsigned || (t.empty() || (t[0] != '+' && t[0] != '-'));
     bool found = false;
     std::string word;
     for (;;) {
@@ -114,8 +119,10 @@ bool keyword_match(const std::vector<std::string>& terms, const char* text) {
         for (std::size_t i = 0; i < terms.size(); ++i) {
             const std::string& term = terms[i];
             if (term.empty()) continue;
-            if (term[0] == '-' && core::text_wildcard_match(word.c_str(), term.c_str() + 1)) return false;
-            if (term[0] == '+' && core::text_wildcard_match(word.c_str(), term.c_str() + 1)) plus_met[i] = true;
+            if (term[0] == '-' && core::text_wildcard_match(word.c_str(), term.c_str() + 1))
+                return false;
+            if (term[0] == '+' && core::text_wildcard_match(word.c_str(), term.c_str() + 1))
+                plus_met[i] = true;
             if (core::text_wildcard_match(word.c_str(), term.c_str())) found = true;
         }
     }

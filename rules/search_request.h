@@ -15,7 +15,8 @@ inline constexpr std::size_t kMaxKeywordTerms = 256;
 // "$QUERY": the query, " OR " and each non-empty alternative, spaces made
 // "+", then form-encoded (so word1 word2 reaches the engine as
 // word1%2Bword2). A template without "$QUERY" is returned unchanged.
-std::string compose_search_request(const std::string& request_template, const std::optional<std::string>& query,
+std::string compose_search_request(const std::string& request_template,
+                                   const std::optional<std::string>& query,
                                    const std::optional<std::string>& alt_query_1,
                                    const std::optional<std::string>& alt_query_2);
 

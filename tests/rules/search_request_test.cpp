@@ -24,11 +24,13 @@ TEST(SearchRequest, QueryGoesIntoTheTemplate) {
         {"http://h/?q=$QUERY", "$QUERY", "", "", "http://h/?q=%24QUERY"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(rules::compose_search_request(c.templ, std::string(c.query), std::string(c.alt1), std::string(c.alt2)),
+        EXPECT_EQ(rules::compose_search_request(c.templ, std::string(c.query), std::string(c.alt1),
+                                                std::string(c.alt2)),
                   c.expected)
             << c.templ << " / " << c.query;
     }
-    EXPECT_EQ(rules::compose_search_request("q=$QUERY", std::nullopt, std::nullopt, std::nullopt), "q=");
+    EXPECT_EQ(rules::compose_search_request("q=$QUERY", std::nullopt, std::nullopt, std::nullopt),
+              "q=");
 }
 
 TEST(SearchRequest, KeywordExpressions) {
@@ -37,7 +39,8 @@ TEST(SearchRequest, KeywordExpressions) {
     EXPECT_EQ(rules::normalise_keywords("a OR  OR b"), "a,b");
     EXPECT_EQ(rules::split_keywords("a b"), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(rules::split_keywords("a AND b"), (std::vector<std::string>{"a", "+b"}));
-    EXPECT_EQ(rules::split_keywords("\r\n a NOT b OR c"), (std::vector<std::string>{"a", "-b", "c"}));
+    EXPECT_EQ(rules::split_keywords("\r\n a NOT b OR c"),
+              (std::vector<std::string>{"a", "-b", "c"}));
     EXPECT_EQ(rules::split_keywords(""), (std::vector<std::string>{""}));
     std::string many;
     for (int i = 0; i < 400; ++i) many += "w" + std::to_string(i) + " ";
@@ -56,8 +59,8 @@ TEST(SearchRequest, KeywordMatch) {
         {"live", "studio take", false},
         {"rock NOT live", "rock live", false},
         {"rock NOT live", "rock studio", true},
-        {"rock AND live", "rock in the studio", false},   // "+live" met by no word
-        {"rock AND live", "live rock show", true},        // one word meets "+live"
+        {"rock AND live", "rock in the studio", false},  // "+live" met by no word
+        {"rock AND live", "live rock show", true},       // one word meets "+live"
         {"song*", "<a href=x>Songbook</a>", true},
         {"x?z", "xyz", true},
         {"header", "Server: header\r\n\r\nbody only", false},  // the header block is skipped

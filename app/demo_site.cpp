@@ -1,0 +1,241 @@
+#include "app/demo_site.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "core/text.h"
+#include "core/text_file.h"
+#include "html/form_encoding.h"
+
+namespace app {
+
+namespace {
+
+constexpr std::size_t kMaxRequest = std::size_t{64} * 1024;
+constexpr std::size_t kSoundBytes = 4096;
+
+std::vector<std::string> split(const std::string& text, char sep) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = text.find(sep, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) return parts;
+        start = end + 1;
+    }
+}
+
+std::string escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '&': out += "&amp;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string page(const std::string& title, const std::string& body) {
+    return "<html><head><title>" + escape(title) + "</title></head><body>\n" + body + "</body></html>\n";
+}
+
+bool mentions(const DemoAlbum& a, const std::string& word) {
+    if (core::text_find_nocase(a.title.c_str(), word.c_str()) != nullptr) return true;
+    if (core::text_find_nocase(a.artist.c_str(), word.c_str()) != nullptr) return true;
+    for (const std::string& t : a.tracks) {
+        if (core::text_find_nocase(t.c_str(), word.c_str()) != nullptr) return true;
+    }
+    return false;
+}
+
+DemoAnswer search_page(const std::vector<DemoAlbum>& catalogue, const std::string& query) {
+    // Words of the query: "+" (an encoded space) and spaces separate them;
+    // "OR" joins alternatives, which any match already is.
+    std::string q = query;
+    for (char& c : q) {
+        if (c == '+' || c == ',') c = ' ';
+    }
+    std::vector<std::string> words;
+    for (const std::string& w : split(q, ' ')) {
+        if (!w.empty() && w != "OR" && w != "AND") words.push_back(w);
+    }
+    std::string list;
+    for (const DemoAlbum& a : catalogue) {
+        bool hit = words.empty();
+        for (const std::string& w : words) hit = hit || mentions(a, w);
+        if (!hit) continue;
+        list += "<li><a href=\"/album/" + a.slug + ".html\">" + escape(a.title) + "</a> by " + escape(a.artist) +
+                "</li>\n";
+    }
+    std::string body = "<p><a href=\"/\">Demo Music</a> | <a href=\"/ads/offer.html\">Special offer</a></p>\n"
+                       "<h1>Results</h1>\n<ul>\n" +
+                       list + "</ul>\n<p>End of results</p>\n<p><a href=\"/about.html\">About this site</a></p>\n";
+    return {200, "text/html", page("Demo search: " + query, body)};
+}
+
+DemoAnswer album_page(const DemoAlbum& a) {
+    std::string body = "<h1>" + escape(a.title) + "</h1>\n<p>" + escape(a.artist) + "</p>\n<ol>\n";
+    for (std::size_t i = 0; i < a.tracks.size(); ++i) {
+        char number[24];
+        std::snprintf(number, sizeof number, "%02zu", i + 1);
+        body += "<li><a href=\"/files/" + a.slug + "/" + number + "-" + demo_slug(a.tracks[i]) + ".mp3\">" +
+                escape(a.tracks[i]) + "</a></li>\n";
+    }
+    body += "</ol>\n<p>End of results</p>\n<p><a href=\"/\">Back to the catalogue</a></p>\n";
+    return {200, "text/html", page(a.title, body)};
+}
+
+// A sound file's bytes: an ID3 tag header and a pattern, the same for the
+// same name.
+std::string sound_bytes(const std::string& name) {
+    std::string bytes = std::string("ID3\x03\x00\x00\x00\x00\x00\x00", 10);
+    uint32_t seed = 2166136261u;
+    for (char c : name) seed = (seed ^ static_cast<uint8_t>(c)) * 16777619u;
+    while (bytes.size() < kSoundBytes) {
+        seed = seed * 1103515245u + 12345u;
+        bytes += static_cast<char>((seed >> 16) & 0xFF);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::string demo_slug(const std::string& text) {
+    std::string slug;
+    for (char c : text) {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+            slug += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else if (!slug.empty() && slug.back() != '-') {
+            slug += '-';
+        }
+    }
+    while (!slug.empty() && slug.back() == '-') slug.pop_back();
+    return slug;
+}
+
+std::vector<DemoAlbum> load_demo_catalogue(const std::string& path) {
+    std::vector<DemoAlbum> albums;
+    core::LineReader reader(path.c_str(), 4096);
+    std::string line;
+    while (reader.next(line)) {
+        core::trim_line_end(line);
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> fields = split(line, '|');
+        if (fields.size() != 3 || fields[0].empty()) continue;
+        DemoAlbum a{fields[0], fields[1], demo_slug(fields[0]), split(fields[2], ',')};
+        albums.push_back(std::move(a));
+    }
+    return albums;
+}
+
+DemoAnswer demo_answer(const std::vector<DemoAlbum>& catalogue, const std::string& target) {
+    std::string path = target.substr(0, target.find('?'));
+    std::string query = target.find('?') != std::string::npos ? target.substr(target.find('?') + 1) : "";
+    if (path == "/search") {
+        std::string q;
+        for (const std::string& pair : split(query, '&')) {
+            if (pair.rfind("q=", 0) == 0) q = html::url_decoded(pair.substr(2));
+        }
+        return search_page(catalogue, q);
+    }
+    if (path == "/" || path == "/index.html") {
+        std::string list;
+        for (const DemoAlbum& a : catalogue) {
+            list += "<li><a href=\"/album/" + a.slug + ".html\">" + escape(a.title) + "</a></li>\n";
+        }
+        return {200, "text/html", page("Demo Music", "<h1>Demo Music</h1>\n<ul>\n" + list + "</ul>\n")};
+    }
+    if (path == "/about.html" || path == "/ads/offer.html") {
+        return {200, "text/html", page("Demo Music", "<p>A catalogue made up for the demo.</p>\n")};
+    }
+    if (path.rfind("/album/", 0) == 0) {
+        for (const DemoAlbum& a : catalogue) {
+            if (path == "/album/" + a.slug + ".html") return album_page(a);
+        }
+    }
+    if (path.rfind("/files/", 0) == 0 && path.size() > 11 && path.substr(path.size() - 4) == ".mp3") {
+        return {200, "audio/mpeg", sound_bytes(path)};
+    }
+    return {404, "text/html", page("Not found", "<p>Not found</p>\n")};
+}
+
+DemoSite::~DemoSite() { stop(); }
+
+bool DemoSite::start(std::vector<DemoAlbum> catalogue, uint16_t port, std::string& error) {
+    stop();
+    catalogue_ = std::move(catalogue);
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(listener_, 16) != 0) {
+        error = "cannot serve the demo site on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
+        if (listener_ >= 0) ::close(listener_);
+        listener_ = -1;
+        return false;
+    }
+    socklen_t len = sizeof a;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    stopping_ = false;
+    thread_ = std::thread([this] { serve(); });
+    return true;
+}
+
+void DemoSite::stop() {
+    if (thread_.joinable()) {
+        stopping_ = true;
+        thread_.join();
+    }
+    if (listener_ >= 0) ::close(listener_);
+    listener_ = -1;
+}
+
+void DemoSite::serve() {
+    while (!stopping_) {
+        pollfd p{listener_, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        std::string request;
+        char buf[4096];
+        while (request.find("\r\n\r\n") == std::string::npos && request.size() < kMaxRequest && !stopping_) {
+            pollfd c{fd, POLLIN, 0};
+            if (::poll(&c, 1, 1000) <= 0) break;
+            ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            request.append(buf, static_cast<std::size_t>(n));
+        }
+        ++requests_;
+        std::vector<std::string> line = split(request.substr(0, request.find("\r\n")), ' ');
+        DemoAnswer answer = line.size() >= 2 ? demo_answer(catalogue_, line[1]) : DemoAnswer{400, "text/html", ""};
+        std::string head = "HTTP/1.0 " + std::to_string(answer.status) + (answer.status == 200 ? " OK" : " Error") +
+                           "\r\nContent-Type: " + answer.content_type +
+                           "\r\nContent-Length: " + std::to_string(answer.body.size()) + "\r\n\r\n";
+        std::string reply = line[0] == "HEAD" ? head : head + answer.body;
+        std::size_t sent = 0;
+        while (sent < reply.size()) {
+            ssize_t n = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    }
+}
+
+}  // namespace app

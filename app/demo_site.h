@@ -1,0 +1,65 @@
+// The demo site that "dravonel demo" searches: a small music catalogue
+// served on 127.0.0.1, with a search page, album pages and generated sound
+// files, laid out as the Demo profile of engines.dat expects.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace app {
+
+inline constexpr uint16_t kDemoPort = 8642;
+inline constexpr const char* kDemoCatalogue = "demo/catalogue.txt";
+
+struct DemoAlbum {
+    std::string title;
+    std::string artist;
+    std::string slug;  // the album's page: /album/<slug>.html
+    std::vector<std::string> tracks;
+};
+
+// "album|artist|track,track" lines; "#" lines are comments.
+std::vector<DemoAlbum> load_demo_catalogue(const std::string& path);
+
+struct DemoAnswer {
+    int status = 200;
+    std::string content_type = "text/html";
+    std::string body;
+};
+
+// What the site answers for a request target ("/search?q=rock").
+DemoAnswer demo_answer(const std::vector<DemoAlbum>& catalogue, const std::string& target);
+
+// A file name made of the text's letters and digits, lower case, "-" between words.
+std::string demo_slug(const std::string& text);
+
+// Serves the catalogue on 127.0.0.1 from a thread of its own until stopped.
+class DemoSite {
+public:
+    DemoSite() = default;
+    DemoSite(const DemoSite&) = delete;
+    DemoSite& operator=(const DemoSite&) = delete;
+    ~DemoSite();
+
+    // port 0 takes a free one. False with a one-line reason when the port
+    // cannot be had.
+    bool start(std::vector<DemoAlbum> catalogue, uint16_t port, std::string& error);
+    void stop();
+    uint16_t port() const { return port_; }
+    int requests() const { return requests_; }
+
+private:
+    void serve();
+
+    std::vector<DemoAlbum> catalogue_;
+    int listener_ = -1;
+    uint16_t port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> requests_{0};
+    std::thread thread_;
+};
+
+}  // namespace app
