@@ -26,7 +26,8 @@ std::vector<std::string> split(const std::string& text, char sep) {
     std::size_t start = 0;
     for (;;) {
         std::size_t end = text.find(sep, start);
-        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        parts.push_back(
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos) return parts;
         start = end + 1;
     }
@@ -36,18 +37,28 @@ std::string escape(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
 }
 
 std::string page(const std::string& title, const std::string& body) {
-    return "<html><head><title>" + escape(title) + "</title></head><body>\n" + body + "</body></html>\n";
+    return "<html><head><title>" + escape(title) + "</title></head><body>\n" + body +
+           "</body></html>\n";
 }
 
 bool mentions(const DemoAlbum& a, const std::string& word) {
@@ -75,12 +86,13 @@ DemoAnswer search_page(const std::vector<DemoAlbum>& catalogue, const std::strin
         bool hit = words.empty();
         for (const std::string& w : words) hit = hit || mentions(a, w);
         if (!hit) continue;
-        list += "<li><a href=\"/album/" + a.slug + ".html\">" + escape(a.title) + "</a> by " + escape(a.artist) +
-                "</li>\n";
+        list += "<li><a href=\"/album/" + a.slug + ".html\">" + escape(a.title) + "</a> by " +
+                escape(a.artist) + "</li>\n";
     }
-    std::string body = "<p><a href=\"/\">Demo Music</a> | <a href=\"/ads/offer.html\">Special offer</a></p>\n"
-                       "<h1>Results</h1>\n<ul>\n" +
-                       list + "</ul>\n<p>End of results</p>\n<p><a href=\"/about.html\">About this site</a></p>\n";
+    std::string body =
+        "<p><a href=\"/\">Demo Music</a> | <a href=\"/ads/offer.html\">Special offer</a></p>\n"
+        "<h1>Results</h1>\n<ul>\n" +
+        list + "</ul>\n<p>End of results</p>\n<p><a href=\"/about.html\">About this site</a></p>\n";
     return {200, "text/html", page("Demo search: " + query, body)};
 }
 
@@ -89,8 +101,8 @@ DemoAnswer album_page(const DemoAlbum& a) {
     for (std::size_t i = 0; i < a.tracks.size(); ++i) {
         char number[24];
         std::snprintf(number, sizeof number, "%02zu", i + 1);
-        body += "<li><a href=\"/files/" + a.slug + "/" + number + "-" + demo_slug(a.tracks[i]) + ".mp3\">" +
-                escape(a.tracks[i]) + "</a></li>\n";
+        body += "<li><a href=\"/files/" + a.slug + "/" + number + "-" + demo_slug(a.tracks[i]) +
+                ".mp3\">" + escape(a.tracks[i]) + "</a></li>\n";
     }
     body += "</ol>\n<p>End of results</p>\n<p><a href=\"/\">Back to the catalogue</a></p>\n";
     return {200, "text/html", page(a.title, body)};
@@ -141,7 +153,8 @@ std::vector<DemoAlbum> load_demo_catalogue(const std::string& path) {
 
 DemoAnswer demo_answer(const std::vector<DemoAlbum>& catalogue, const std::string& target) {
     std::string path = target.substr(0, target.find('?'));
-    std::string query = target.find('?') != std::string::npos ? target.substr(target.find('?') + 1) : "";
+    std::string query =
+        target.find('?') != std::string::npos ? target.substr(target.find('?') + 1) : "";
     if (path == "/search") {
         std::string q;
         for (const std::string& pair : split(query, '&')) {
@@ -154,7 +167,8 @@ DemoAnswer demo_answer(const std::vector<DemoAlbum>& catalogue, const std::strin
         for (const DemoAlbum& a : catalogue) {
             list += "<li><a href=\"/album/" + a.slug + ".html\">" + escape(a.title) + "</a></li>\n";
         }
-        return {200, "text/html", page("Demo Music", "<h1>Demo Music</h1>\n<ul>\n" + list + "</ul>\n")};
+        return {200, "text/html",
+                page("Demo Music", "<h1>Demo Music</h1>\n<ul>\n" + list + "</ul>\n")};
     }
     if (path == "/about.html" || path == "/ads/offer.html") {
         return {200, "text/html", page("Demo Music", "<p>A catalogue made up for the demo.</p>\n")};
@@ -164,13 +178,16 @@ DemoAnswer demo_answer(const std::vector<DemoAlbum>& catalogue, const std::strin
             if (path == "/album/" + a.slug + ".html") return album_page(a);
         }
     }
-    if (path.rfind("/files/", 0) == 0 && path.size() > 11 && path.substr(path.size() - 4) == ".mp3") {
+    if (path.rfind("/files/", 0) == 0 && path.size() > 11 &&
+        path.substr(path.size() - 4) == ".mp3") {
         return {200, "audio/mpeg", sound_bytes(path)};
     }
     return {404, "text/html", page("Not found", "<p>Not found</p>\n")};
 }
 
-DemoSite::~DemoSite() { stop(); }
+DemoSite::~DemoSite() {
+    stop();
+}
 
 bool DemoSite::start(std::vector<DemoAlbum> catalogue, uint16_t port, std::string& error) {
     stop();
@@ -184,7 +201,8 @@ bool DemoSite::start(std::vector<DemoAlbum> catalogue, uint16_t port, std::strin
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
         ::listen(listener_, 16) != 0) {
-        error = "cannot serve the demo site on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
+        error = "cannot serve the demo site on 127.0.0.1:" + std::to_string(port) + ": " +
+                std::strerror(errno);
         if (listener_ >= 0) ::close(listener_);
         listener_ = -1;
         return false;
@@ -214,7 +232,8 @@ void DemoSite::serve() {
         if (fd < 0) continue;
         std::string request;
         char buf[4096];
-        while (request.find("\r\n\r\n") == std::string::npos && request.size() < kMaxRequest && !stopping_) {
+        while (request.find("\r\n\r\n") == std::string::npos && request.size() < kMaxRequest &&
+               !stopping_) {
             pollfd c{fd, POLLIN, 0};
             if (::poll(&c, 1, 1000) <= 0) break;
             ssize_t n = ::recv(fd, buf, sizeof buf, 0);
@@ -223,8 +242,10 @@ void DemoSite::serve() {
         }
         ++requests_;
         std::vector<std::string> line = split(request.substr(0, request.find("\r\n")), ' ');
-        DemoAnswer answer = line.size() >= 2 ? demo_answer(catalogue_, line[1]) : DemoAnswer{400, "text/html", ""};
-        std::string head = "HTTP/1.0 " + std::to_string(answer.status) + (answer.status == 200 ? " OK" : " Error") +
+        DemoAnswer answer =
+            line.size() >= 2 ? demo_answer(catalogue_, line[1]) : DemoAnswer{400, "text/html", ""};
+        std::string head = "HTTP/1.0 " + std::to_string(answer.status) +
+                           (answer.status == 200 ? " OK" : " Error") +
                            "\r\nContent-Type: " + answer.content_type +
                            "\r\nContent-Length: " + std::to_string(answer.body.size()) + "\r\n\r\n";
         std::string reply = line[0] == "HEAD" ? head : head + answer.body;

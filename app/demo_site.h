@@ -38,7 +38,7 @@ std::string demo_slug(const std::string& text);
 
 // Serves the catalogue on 127.0.0.1 from a thread of its own until stopped.
 class DemoSite {
-public:
+  public:
     DemoSite() = default;
     DemoSite(const DemoSite&) = delete;
     DemoSite& operator=(const DemoSite&) = delete;
@@ -51,7 +51,7 @@ public:
     uint16_t port() const { return port_; }
     int requests() const { return requests_; }
 
-private:
+  private:
     void serve();
 
     std::vector<DemoAlbum> catalogue_;

@@ -15,7 +15,7 @@ namespace {
 using test_support::write_file;
 
 class DemoSiteTest : public test_support::DataDirTest {
-protected:
+  protected:
     void SetUp() override {
         DataDirTest::SetUp();
         write_file("catalogue.txt",
@@ -36,8 +36,8 @@ TEST_F(DemoSiteTest, Catalogue) {
 
 TEST_F(DemoSiteTest, Pages) {
     // The query as a profile sends it: spaces became "+", then encoded.
-    std::string request = rules::compose_search_request("/search?q=$QUERY", std::string("harbour coal"), std::nullopt,
-                                                        std::nullopt);
+    std::string request = rules::compose_search_request(
+        "/search?q=$QUERY", std::string("harbour coal"), std::nullopt, std::nullopt);
     app::DemoAnswer results = app::demo_answer(catalogue_, request);
     EXPECT_EQ(results.status, 200);
     EXPECT_NE(results.body.find("<h1>Results</h1>"), std::string::npos);
@@ -47,17 +47,23 @@ TEST_F(DemoSiteTest, Pages) {
     EXPECT_LT(results.body.find("Results"), results.body.find("End of results"));
 
     app::DemoAnswer album = app::demo_answer(catalogue_, "/album/rock-and-roll-station.html");
-    EXPECT_NE(album.body.find("href=\"/files/rock-and-roll-station/01-station-rock.mp3\""), std::string::npos);
-    EXPECT_NE(album.body.find("href=\"/files/rock-and-roll-station/02-roll-call.mp3\""), std::string::npos);
+    EXPECT_NE(album.body.find("href=\"/files/rock-and-roll-station/01-station-rock.mp3\""),
+              std::string::npos);
+    EXPECT_NE(album.body.find("href=\"/files/rock-and-roll-station/02-roll-call.mp3\""),
+              std::string::npos);
 
-    app::DemoAnswer sound = app::demo_answer(catalogue_, "/files/rock-and-roll-station/01-station-rock.mp3");
+    app::DemoAnswer sound =
+        app::demo_answer(catalogue_, "/files/rock-and-roll-station/01-station-rock.mp3");
     EXPECT_EQ(sound.content_type, "audio/mpeg");
     EXPECT_EQ(sound.body.substr(0, 3), "ID3");
-    EXPECT_EQ(sound.body, app::demo_answer(catalogue_, "/files/rock-and-roll-station/01-station-rock.mp3").body);
+    EXPECT_EQ(
+        sound.body,
+        app::demo_answer(catalogue_, "/files/rock-and-roll-station/01-station-rock.mp3").body);
     EXPECT_EQ(app::demo_answer(catalogue_, "/nothing").status, 404);
     EXPECT_EQ(app::demo_answer(catalogue_, "/album/none.html").status, 404);
     // Every album for an empty query.
-    EXPECT_NE(app::demo_answer(catalogue_, "/search?q=").body.find("night-train"), std::string::npos);
+    EXPECT_NE(app::demo_answer(catalogue_, "/search?q=").body.find("night-train"),
+              std::string::npos);
 }
 
 int store(net::HttpConnection* c, void* user) {
