@@ -199,6 +199,20 @@ TEST_F(CrawlSessionTest, TheStopFlagLetsActiveTransfersFinishAndStartsNoMore) {
     EXPECT_EQ(s.Pending_Count(), 2u);
 }
 
+TEST_F(CrawlSessionTest, AFailureInsideIsReportedAndTheSessionGoesOn) {
+    server_.route("/a.html", page("a"));
+    server_.route("/b.html", page("b"));
+    owner_.fail_on_arrival = true;
+    test_support::CapturedMessages messages;
+    ASSERT_TRUE(crawl({"/a.html", "/b.html"}));
+    EXPECT_EQ(owner_.arrived.size(), 2u);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    const std::string text = "Critical Error [CrawlClass-14]\nReport back to the developers.";
+    EXPECT_EQ(messages.shown[0], (std::pair<std::string, std::string>{"Critical Error", text}));
+    EXPECT_NE(test_support::read_file("Default.log").find(text), std::string::npos);
+    EXPECT_EQ(crawl::CrawlClass::instance().Done_Count(), 2u);
+}
+
 TEST_F(CrawlSessionTest, NothingToDoFinishesAtOnce) {
     crawl::CrawlClass& s = crawl::CrawlClass::instance();
     ASSERT_TRUE(s.Start_Crawl(&owner_, "", crawl::kScopeNone, 2));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/exc.h"
 #include "crawl/crawl_owner.h"
 
 namespace crawl_test {
@@ -35,6 +36,7 @@ class RecordingOwner : public crawl::CrawlOwner {
   public:
     uint32_t Page_Arrived(crawl::CrawlPage page) override {
         arrived.push_back(seen(page));
+        if (fail_on_arrival) throw core::tExc("owner failed", 0);
         return bits;
     }
     void Page_Failed(crawl::CrawlPage page) override { failed.push_back(seen(page)); }
@@ -51,6 +53,7 @@ class RecordingOwner : public crawl::CrawlOwner {
     int Max_Connections() override { return max_connections; }
 
     uint32_t bits = 0xFFFF;
+    bool fail_on_arrival = false;
     bool follow = true;
     int max_connections = 20;
     std::function<bool(const crawl::CrawlPage&)> group;
