@@ -199,7 +199,9 @@ TEST_F(ImageSizeTest, RealImagesAreMeasuredAndTheirFilesRemoved) {
 
     // Only the start of a file arrives with a partial fetch; the frame
     // header is near the start, so the header reading still finds it.
-    Bytes start(jpeg.begin(), jpeg.begin() + 400);
+    // Cut inside the tables after the frame header, so the library fails.
+    ASSERT_GT(jpeg.size(), 150u);
+    Bytes start(jpeg.begin(), jpeg.begin() + 150);
     ASSERT_TRUE(size_of(start, w, h));
     EXPECT_EQ(w, 37);
     EXPECT_EQ(h, 21);
