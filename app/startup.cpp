@@ -8,6 +8,8 @@
 
 #include "core/log.h"
 #include "core/text_file.h"
+#include "crawl/found_files.h"
+#include "crawl/media_types.h"
 #include "platform/notifier.h"
 #include "project/genres.h"
 #include "project/language.h"
@@ -37,6 +39,13 @@ bool has_text(const project::TextSetting& t) {
 void delete_requested_file(const std::string& name) {
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return;
     std::remove(name.c_str());
+}
+
+// The project's type selection becomes the crawl's media table.
+void install_media_types(const project::ProjectParameters& p) {
+    const crawl::MediaTypeFlags flags = {p.mp3 != 0, p.mp2 != 0, p.mid != 0, p.wav != 0,
+                                         p.ra != 0,  p.ram != 0, p.m3u != 0, p.voc != 0};
+    crawl::set_media_types(crawl::media_type_list(p.more, flags));
 }
 
 }  // namespace
@@ -125,6 +134,8 @@ void start_up(const StartupOptions& options) {
     rules::setup_rule_engine(options.keep_log);
     rules::load_engine_profiles(project::preferences().engine_selection);
     adopt_system_proxy();
+    crawl::Found_Files_Open();
+    project::project_hooks().media_types = install_media_types;
     project::load_genres();
     project::genre_table().push_back({"All Genres", 0});
     project::Preferences& prefs = project::preferences();
@@ -134,6 +145,7 @@ void start_up(const StartupOptions& options) {
     project::reset_project_parameters(project::product_settings().def_keywords);
     project::project_file_name() = *prefs.file;
     project::load_project_files();
+    install_media_types(project::project_parameters());
 }
 
 void close_down() {
@@ -149,6 +161,8 @@ void close_down() {
 }
 
 void shut_down() {
+    crawl::Found_Files_Close();
+    crawl::set_media_types(std::nullopt);
     ignore_list().clear();
     project::genre_table().clear();
     rules::release_profiles();

@@ -6,6 +6,8 @@
 namespace cli {
 
 int run_engines(Invocation& call);
+int run_files(Invocation& call);
+int run_links(Invocation& call);
 int run_pack(Invocation& call);
 int run_project(Invocation& call);
 int run_tree(Invocation& call);

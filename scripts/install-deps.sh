@@ -7,7 +7,7 @@ packages=(
     g++ make cmake pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
     zlib1g-dev libdw-dev libc-ares-dev
-    libsqlite3-dev
+    libsqlite3-dev libjpeg62-turbo-dev libgif-dev
     clang libclang-rt-14-dev
 )
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "app/data_home.h"
 #include "cli/json.h"
 #include "core/log.h"
+#include "crawl/found_files.h"
 #include "tests/support/data_dir_test.h"
 
 namespace {
@@ -210,6 +212,54 @@ TEST_F(CliTest, TheBuiltProgram) {
     EXPECT_EQ(read_file("err.txt"), "");
     EXPECT_TRUE(fs::exists("h/lang.dat"));
     EXPECT_TRUE(fs::exists("h/config.ini"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CliTest, LinksOfAPageFile) {
+    write_file("page.html",
+               "<table><tr><td><a href=\"song.mp3\">My\nSong</a></td></tr></table>"
+               "<img src=\"cover.jpg\" alt=\"Cover\"><a href=\"next.html#x\"></a>");
+    Result r =
+        run({"--home", dir(), "links", dir() + "/page.html", "--base", "http://site.test/music/"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "10\t1\tMy Song\thttp://site.test/music/song.mp3\n"
+              "32\t0\tCover\thttp://site.test/music/cover.jpg\n"
+              "10\t0\tNo Title\thttp://site.test/music/next.html#x\n");
+    EXPECT_EQ(run({"--home", dir(), "links"}).status, 2);
+    EXPECT_EQ(run({"--home", dir(), "links", dir() + "/absent.html"}).status, 2);
+}
+
+TEST_F(CliTest, FilesListsTheStoreInKeyOrder) {
+    Result empty = run({"--home", dir(), "files"});
+    EXPECT_EQ(empty.status, 0) << empty.err;
+    EXPECT_EQ(empty.out, "");
+
+    ASSERT_NE(crawl::Found_Files_Open(), nullptr);
+    for (const char* name : {"Zebra.mp3", "Alpha.mp3"}) {
+        crawl::CrawlPage p;
+        p.name = name;
+        p.url.set(std::string("http://site.test/Songs/") + name);
+        p.source.set("http://site.test/list.html");
+        crawl::Store_Found_File(p);
+    }
+    crawl::Found_Files_Close();
+    Result all = run({"--home", dir(), "files"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    std::istringstream lines(all.out);
+    std::string line;
+    std::vector<std::string> rows;
+    while (std::getline(lines, line)) rows.push_back(line.substr(0, line.rfind('\t')));
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{
+                  "Alpha.mp3\thttp://site.test/Songs/Alpha.mp3\thttp://site.test/list.html",
+                  "Zebra.mp3\thttp://site.test/Songs/Zebra.mp3\thttp://site.test/list.html"}));
+    Result some = run({"--home", dir(), "files", "zeb"});
+    EXPECT_EQ(some.out.rfind("Zebra.mp3\t", 0), 0u);
+    EXPECT_EQ(std::count(some.out.begin(), some.out.end(), '\n'), 1);
 }
 
 }  // namespace

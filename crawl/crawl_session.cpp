@@ -1,0 +1,430 @@
+#include "crawl/crawl_session.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/crash_handler.h"
+#include "core/exc.h"
+#include "core/log.h"
+#include "crawl/page_harvest.h"
+#include "html/html_tokenizer.h"
+#include "net/http_client.h"
+#include "net/http_response.h"
+#include "platform/notifier.h"
+
+namespace crawl {
+
+namespace {
+
+std::atomic<bool> stop_flag{false};
+ConnectionStatusHook status_hook = nullptr;
+
+// Step numbers of the critical error message for the operations that are
+// not numbered by their steps.
+constexpr int kStepStartCrawl = 10;
+constexpr int kStepAddLink = 11;
+constexpr int kStepRunCrawl = 12;
+constexpr int kStepDispatch = 13;
+constexpr int kStepPageCompleted = 14;
+constexpr int kStepFinish = 15;
+
+constexpr int kMaxRedirects = 3;
+
+void connection_status(net::HttpConnection* c, const char* text) {
+    if (status_hook != nullptr && net::http_is_live(c) != nullptr) status_hook(c, text);
+}
+
+// Nothing reads the trace files; they are a developer's aid, written only
+// while logging is on.
+void write_trace_file(const char* name, const void* bytes, std::size_t n) {
+    if (core::logging_off()) return;
+    std::FILE* f = std::fopen(name, "wb");
+    if (f == nullptr) return;
+    if (n > 0) std::fwrite(bytes, 1, n, f);
+    std::fclose(f);
+}
+
+// A key of its own for a page without an address: a leading zero byte
+// sorts before every address text and meets none of them.
+std::string unnamed_key(uint64_t n) {
+    std::string key(1, '\0');
+    key += std::to_string(n);
+    return key;
+}
+
+}  // namespace
+
+void set_crawl_stop(bool stop) {
+    stop_flag.store(stop);
+}
+
+bool crawl_stopped() {
+    return stop_flag.load();
+}
+
+void set_connection_status_hook(ConnectionStatusHook hook) {
+    status_hook = hook;
+}
+
+void report_critical_error(const char* module, int step) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Critical Error [%s-%d]\nReport back to the developers.",
+                  module, step);
+    core::log_message("%s", text);
+    platform::show_message("Critical Error", text);
+}
+
+CrawlClass& CrawlClass::instance() {
+    static CrawlClass session;
+    return session;
+}
+
+CrawlClass::CrawlClass() {
+    // The page pool must outlive the session's sets.
+    (void)pool_pages_in_use();
+}
+
+CrawlClass::~CrawlClass() {
+    if (ignore_store_) {
+        try {
+            ignore_store_->Close();
+        } catch (...) {
+            // At exit the store's log already holds every change.
+        }
+    }
+}
+
+core::FlatFile* CrawlClass::Ignore_Store() {
+    return ignore_store_ && ignore_store_->Is_Open() ? ignore_store_.get() : nullptr;
+}
+
+void CrawlClass::Clear_Sets() {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    pending_.clear();
+    active_.clear();
+    done_.clear();
+}
+
+bool CrawlClass::insert(PageSet& set, PoolPage page) {
+    std::string key = page->Address_Text();
+    if (key.empty()) key = unnamed_key(++unnamed_);
+    page->in_set = 1;
+    return set.try_emplace(std::move(key), std::move(page)).second;
+}
+
+bool CrawlClass::contains(const PageSet& set, const std::string& key) {
+    return !key.empty() && set.find(key) != set.end();
+}
+
+bool CrawlClass::Start_Crawl(CrawlOwner* owner, const std::string& start_text, int32_t scope_mode,
+                             int32_t max_depth) {
+    try {
+        core::FaultGuard guard;
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        if (Ignore_Store() == nullptr) {
+            auto store = std::make_unique<core::FlatFile>();
+            try {
+                store->Open(kIgnoreStoreFile, true, false);
+                ignore_store_ = std::move(store);
+            } catch (const core::tExc&) {
+                // Without the store the crawl goes on; nothing is skipped.
+                ignore_store_.reset();
+            }
+        }
+        if (!pending_.empty() || !active_.empty() || !done_.empty()) Clear_Sets();
+        owner_ = owner;
+        start_text_ = start_text;
+        scope_mode_ = scope_mode;
+        net::LinkUrl start(start_text);
+        if (scope_mode == kScopeStartOnly) {
+            scope_key_ = start_text;
+        } else if (scope_mode == kScopeDomain) {
+            scope_key_ = std::string(start.host().View());
+        } else {
+            scope_key_ = std::string(start.directory().View());
+        }
+        max_depth_ = max_depth;
+        return true;
+    } catch (...) {
+        report_critical_error(kSessionModule, kStepStartCrawl);
+        return false;
+    }
+}
+
+bool CrawlClass::Add_Link(const CrawlPage& page) {
+    try {
+        core::FaultGuard guard;
+        PoolPage copy = make_pool_page(page);
+        copy->link_flags |= kLinkAddedByOwner;
+        copy->connection = nullptr;
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        return insert(pending_, std::move(copy));
+    } catch (...) {
+        report_critical_error(kSessionModule, kStepAddLink);
+        return false;
+    }
+}
+
+bool CrawlClass::Run_Crawl() {
+    try {
+        core::FaultGuard guard;
+        std::size_t counter = 0;
+        while (Dispatch_Pending(kDispatchPass) && counter <= pending_.size()) ++counter;
+        if (active_.empty()) Finish_Crawl();
+        return counter > 0;
+    } catch (...) {
+        report_critical_error(kSessionModule, kStepRunCrawl);
+        return false;
+    }
+}
+
+bool CrawlClass::Dispatch_Pending(int n) {
+    try {
+        core::FaultGuard guard;
+        if (crawl_stopped() || owner_ == nullptr) return false;
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        int starts = 0;
+        auto it = pending_.begin();
+        while (it != pending_.end() && starts < n) {
+            // At the connection limit every page would only go back to the
+            // pending set: stop the walk instead of churning the whole set.
+            if (active_.size() >= static_cast<std::size_t>(owner_->Max_Connections())) break;
+            std::string key = it->first;
+            PoolPage taken = std::move(it->second);
+            pending_.erase(it);
+            taken->in_set = 0;
+            CrawlPage copy(*taken);
+            taken.reset();
+            if (Start_Fetch(copy)) ++starts;
+            // A transfer may complete inside its own start and change the
+            // sets, so the walk goes on from the key, not from an iterator.
+            if (owner_ == nullptr) break;
+            it = pending_.upper_bound(key);
+        }
+        return starts > 0;
+    } catch (...) {
+        report_critical_error(kSessionModule, kStepDispatch);
+        return false;
+    }
+}
+
+bool CrawlClass::Start_Fetch(const CrawlPage& page) {
+    int step = 0;
+    try {
+        core::FaultGuard guard;
+        return start_fetch(page, step);
+    } catch (...) {
+        report_critical_error(kSessionModule, step);
+        return false;
+    }
+}
+
+bool CrawlClass::start_fetch(const CrawlPage& page, int& step) {
+    step = 1;
+    if (page.depth > max_depth_) return false;
+    step = 2;
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    PoolPage copy = make_pool_page(page);
+    const std::string key = copy->Address_Text();
+    bool duplicate = contains(done_, key) || contains(active_, key);
+    step = 3;
+    if (!duplicate && Ignore_Store() != nullptr) {
+        core::FlatHandle h = ignore_store_->Find(key.c_str());
+        if (!h.Is_Null()) {
+            core::ByteBuffer data;
+            int32_t size = 0;
+            if (ignore_store_->Get(h, data) && data.Size() >= 4) {
+                std::memcpy(&size, data.Data(), 4);
+            }
+            core::log_message("Ignored File because of size restrictions\nUrl<%s>\nSize<%d>\n",
+                              key.c_str(), size);
+            duplicate = true;
+        }
+    }
+    step = 4;
+    if (duplicate) return false;
+    step = 5;
+    if (owner_ != nullptr && active_.size() < static_cast<std::size_t>(owner_->Max_Connections())) {
+        const std::string text(copy->url.text().View());
+        const std::string label(copy->name.View());
+        const uint32_t flags = copy->link_flags;
+        copy->connection = nullptr;
+        std::string set_key = key.empty() ? unnamed_key(++unnamed_) : key;
+        copy->in_set = 1;
+        active_.try_emplace(set_key, std::move(copy));
+        net::http_set_agent("Netscape");
+        net::HttpConnection* c = nullptr;
+        if ((flags & kLinkFetchStart) != 0) {
+            c = net::http_fetch(text.c_str(), label.c_str(), kPartialFetchBytes, nullptr,
+                                &CrawlClass::On_Fetch_Complete);
+        } else if ((flags & kLinkProbeHead) != 0) {
+            c = net::http_head(text.c_str(), label.c_str(), 0, nullptr,
+                               &CrawlClass::On_Fetch_Complete);
+        } else {
+            c = net::http_fetch(text.c_str(), label.c_str(), 0, nullptr,
+                                &CrawlClass::On_Fetch_Complete);
+        }
+        // The transfer may have completed inside its start: the page is then
+        // no longer active.
+        auto it = active_.find(set_key);
+        if (c == nullptr) {
+            // No transfer could be started (no socket, an address the client
+            // does not serve): the page is done as a failure, or it would stay
+            // active and the session would never finish.
+            if (it != active_.end()) {
+                PoolPage failed = std::move(it->second);
+                active_.erase(it);
+                CrawlPage report(*failed);
+                insert(done_, std::move(failed));
+                if (owner_ != nullptr) owner_->Page_Failed(report);
+            }
+            return false;
+        }
+        if (it != active_.end() && it->second->connection == nullptr) {
+            it->second->connection = c;
+            connection_status(c, "Waiting for response..");
+        }
+        return true;
+    }
+    step = 6;
+    insert(pending_, std::move(copy));
+    return false;
+}
+
+int CrawlClass::On_Fetch_Complete(net::HttpConnection* connection, void* /*user_data*/) {
+    try {
+        core::FaultGuard guard;
+        return instance().fetch_complete(connection);
+    } catch (...) {
+        platform::show_message("Callback", "Que mal!");
+        return 0;
+    }
+}
+
+int CrawlClass::fetch_complete(net::HttpConnection* c) {
+    if (c != nullptr) {
+        const int32_t received = c->received;
+        write_trace_file(kLastSizeFile, &received, 4);
+    } else {
+        write_trace_file(kLastSizeFile, "null", 4);
+    }
+    if (c == nullptr) return 0;
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    auto it = active_.find(std::string(net::LinkUrl(c->url).raw_text(true).View()));
+    if (it == active_.end() || (it->second->connection != nullptr && it->second->connection != c)) {
+        it = active_.begin();
+        while (it != active_.end() && it->second->connection != c) ++it;
+    }
+    const bool found = it != active_.end();
+    if ((c->flags & net::HF_MOVED) != 0) {
+        if (!found) return 0;
+        ++it->second->redirects;
+        if (it->second->redirects < kMaxRedirects) {
+            // Only an answer that names where to go can be followed; any
+            // other would end the transfer with the page still active.
+            const bool followable =
+                !c->response.empty() &&
+                net::redirect_target(
+                    std::string_view(c->response.data(), static_cast<std::size_t>(c->stored)),
+                    c->url)
+                    .has_value();
+            if (followable) {
+                if (it->second->connection == nullptr) it->second->connection = c;
+                return 2;
+            }
+        }
+        c->flags |= net::HF_FAILED;
+    }
+    if (!found) return 0;
+    if (it->second->connection == nullptr) it->second->connection = c;
+    const std::string key = it->first;
+    const bool processed = Page_Completed(CrawlPage(*it->second), c);
+    it = active_.find(key);
+    if (it != active_.end()) {
+        PoolPage page = std::move(it->second);
+        active_.erase(it);
+        page->connection = nullptr;
+        page->in_set = 0;
+        insert(done_, std::move(page));
+    }
+    Dispatch_Pending(1);
+    if (active_.empty()) Finish_Crawl();
+    return processed ? 1 : 0;
+}
+
+bool CrawlClass::Page_Completed(CrawlPage page, net::HttpConnection* c) {
+    try {
+        core::FaultGuard guard;
+        if (owner_ == nullptr || c == nullptr) return false;
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        if ((c->flags & net::HF_CANCELLED) != 0) {
+            owner_->Page_Failed(page);
+            connection_status(c, "Cancelled.");
+            return true;
+        }
+        if ((c->flags & net::HF_FAILED) != 0) {
+            owner_->Page_Failed(page);
+            connection_status(c, "Failed.");
+            return false;
+        }
+        page.url.set(c->url);
+        const uint32_t bits = owner_->Page_Arrived(page);
+        if (owner_ == nullptr) return false;
+        const std::string_view body = c->body();
+        if (page.url.classify() == net::kLinkPage && c->headers_complete) {
+            write_trace_file(kLastPageFile, body.data(), body.size());
+            html::HtmlTokenizer tokenizer;
+            // Too large a body is not even tokenized.
+            if (body.size() <= static_cast<std::size_t>(kMaxPageBody)) tokenizer.set_text(body);
+            core::ByteBuffer stream(kHarvestStreamStep, kHarvestStreamStep);
+            Process_Page(page, stream, tokenizer, static_cast<int64_t>(body.size()));
+            Dispatch_Links(owner_, stream, bits);
+            return true;
+        }
+        return false;
+    } catch (...) {
+        report_critical_error(kSessionModule, kStepPageCompleted);
+        return false;
+    }
+}
+
+void CrawlClass::Finish_Crawl() {
+    try {
+        core::FaultGuard guard;
+        {
+            std::lock_guard<std::recursive_mutex> hold(lock_);
+            if (ignore_store_) {
+                ignore_store_->Close();
+                ignore_store_.reset();
+            }
+        }
+        if (!core::logging_off()) {
+            ::mkdir("out", 0755);  // an existing directory or a failure is ignored
+            core::log_empty_file(kCrawlReportFile);
+        }
+        CrawlOwner* owner = owner_;
+        owner_ = nullptr;
+        if (owner != nullptr) owner->Crawl_Finished();
+    } catch (...) {
+        report_critical_error(kSessionModule, kStepFinish);
+    }
+}
+
+bool CrawlClass::In_Scope(const CrawlPage& link) const {
+    switch (scope_mode_) {
+        case kScopeStartOnly:
+            return false;
+        case kScopeDirectory:
+            return strcasecmp(link.url.directory().Text(), scope_key_.c_str()) == 0;
+        case kScopePath:
+        case kScopeDomain:
+            return link.Address_Text().find(scope_key_) != std::string::npos;
+        default:
+            return true;
+    }
+}
+
+}  // namespace crawl

@@ -1,0 +1,121 @@
+// CrawlClass: the one crawl session of the process. It keeps every page it
+// knows in one of three ordered sets (pending, active, done), starts HTTP
+// transfers up to the owner's connection limit, and is driven entirely by
+// transfer completions: each completed page is harvested, moved to the done
+// set, and one more pending page is started. When no transfer is active any
+// more the session finishes and tells its owner.
+//
+// The sets are balanced ordered containers keyed by the page's address
+// text, so a crawl of n pages costs O(n log n); pending pages are served in
+// ascending address order, not in discovery order.
+//
+// The network client (net::http_init) must be running on the loop before
+// a crawl starts.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/flat_file.h"
+#include "crawl/crawl_owner.h"
+#include "crawl/crawl_page.h"
+
+namespace crawl {
+
+inline constexpr const char* kIgnoreStoreFile = "IgnoreFil.dat";
+inline constexpr const char* kCrawlReportFile = "out/Crawl.xml";
+inline constexpr const char* kLastSizeFile = "lastfile.siz";
+inline constexpr const char* kLastPageFile = "lastfile.dat";
+inline constexpr const char* kSessionModule = "CrawlClass";
+
+// Scope modes of Start_Crawl; any other value imposes no scope.
+inline constexpr int32_t kScopeStartOnly = 0;
+inline constexpr int32_t kScopeDirectory = 1;
+inline constexpr int32_t kScopePath = 2;
+inline constexpr int32_t kScopeDomain = 3;
+inline constexpr int32_t kScopeNone = 4;
+
+inline constexpr int kDispatchPass = 20;
+inline constexpr int32_t kPartialFetchBytes = 5000;
+
+// The process-wide stop flag: while raised no pending page is started.
+// Set by the user's Cancel (and by closing); cleared when a new crawl is
+// started by the user interface.
+void set_crawl_stop(bool stop);
+bool crawl_stopped();
+
+// Where the per-transfer status texts go ("Waiting for response..",
+// "Cancelled.", "Failed."); unset: nowhere.
+using ConnectionStatusHook = void (*)(net::HttpConnection* connection, const char* text);
+void set_connection_status_hook(ConnectionStatusHook hook);
+
+// "Critical Error [module-step]..." in the log and in a message box.
+void report_critical_error(const char* module, int step);
+
+class CrawlClass {
+  public:
+    static CrawlClass& instance();
+
+    CrawlClass(const CrawlClass&) = delete;
+    CrawlClass& operator=(const CrawlClass&) = delete;
+    ~CrawlClass();
+
+    bool Start_Crawl(CrawlOwner* owner, const std::string& start_text, int32_t scope_mode,
+                     int32_t max_depth);
+    bool Add_Link(const CrawlPage& page);
+    bool Run_Crawl();
+    bool Dispatch_Pending(int n);
+    bool Start_Fetch(const CrawlPage& page);
+    // The completion callback handed to every transfer; 2 asks the client
+    // to follow a redirect.
+    static int On_Fetch_Complete(net::HttpConnection* connection, void* user_data);
+    bool Page_Completed(CrawlPage page, net::HttpConnection* connection);
+    void Finish_Crawl();
+
+    // The scope test applied to harvested links.
+    bool In_Scope(const CrawlPage& link) const;
+
+    CrawlOwner* Owner() const { return owner_; }
+    const std::string& Scope_Key() const { return scope_key_; }
+    int32_t Scope_Mode() const { return scope_mode_; }
+    int32_t Max_Depth() const { return max_depth_; }
+    // The ignore store while a crawl holds it open; null otherwise.
+    core::FlatFile* Ignore_Store();
+
+    std::size_t Pending_Count() const { return pending_.size(); }
+    std::size_t Active_Count() const { return active_.size(); }
+    std::size_t Done_Count() const { return done_.size(); }
+    // Empties the three sets (their pages go back to the pool).
+    void Clear_Sets();
+
+  private:
+    using PageSet = std::map<std::string, PoolPage, std::less<>>;
+
+    CrawlClass();
+    int fetch_complete(net::HttpConnection* connection);
+    bool start_fetch(const CrawlPage& page, int& step);
+    // Inserts the page under its address text; false (and the page gone)
+    // when an equal page is there already. Pages without an address are
+    // never equal to any: they get a key of their own.
+    bool insert(PageSet& set, PoolPage page);
+    static bool contains(const PageSet& set, const std::string& key);
+    void finish();
+
+    CrawlOwner* owner_ = nullptr;
+    std::string start_text_;
+    int32_t scope_mode_ = kScopeNone;
+    std::string scope_key_;
+    int32_t max_depth_ = 0;
+    PageSet pending_;
+    PageSet active_;
+    PageSet done_;
+    uint64_t unnamed_ = 0;  // keys for pages without an address
+    std::unique_ptr<core::FlatFile> ignore_store_;
+    std::recursive_mutex lock_;
+};
+
+}  // namespace crawl

@@ -1,0 +1,234 @@
+#include "crawl/page_harvest.h"
+
+#include <string>
+
+#include "core/log.h"
+#include "crawl/crawl_session.h"
+#include "html/html_tokenizer.h"
+#include "html/tag_table.h"
+
+namespace crawl {
+
+namespace {
+
+struct HarvestState {
+    std::string preceding;
+    int table_rows = 0;
+    int list_items = 0;
+    bool in_page_anchor = false;
+    CrawlPage last_anchor;
+};
+
+// The text tokens of an anchor, read ahead and then left for the main walk
+// to see again as ordinary text.
+std::string anchor_name(html::HtmlTokenizer& tokenizer) {
+    std::string name;
+    const int32_t start = tokenizer.position();
+    for (int n = 0; n < kAnchorLookAhead; ++n) {
+        const bool known = tokenizer.next();
+        if (tokenizer.at_end()) break;
+        if (!known) continue;
+        const int32_t id = tokenizer.tag_id();
+        if (id == html::kTagA) break;  // its closing, or the next anchor
+        if (id == html::kTagText && name.size() < kMaxPrecedingText) {
+            name += tokenizer.token_view();
+        }
+    }
+    tokenizer.seek(start);
+    return name;
+}
+
+void harvest(const CrawlPage& page, core::ByteBuffer& stream, HarvestState& st,
+             const std::string& address, int32_t id, const std::string& link_name) {
+    CrawlPage link(page);
+    link.connection = nullptr;
+    link.source = page.url;
+    link.url.set(address);
+    if (link.url.host().Empty()) {
+        core::t_string absolute = link.url.resolve(page.url);
+        link.url.set(absolute.View());
+    }
+    // Only engine profiles may send a POST: a page cannot make us send one.
+    if (link.url.address().View().find("/POST ") != std::string_view::npos) return;
+    link.depth = page.depth + 1;
+    link.tag = id;
+    link.name.Assign(std::string_view(link_name));
+    append_page_record(link.link_context, kRecordPage, page);
+    link.link_flags = page.link_flags & ~kLinkAddedByOwner;
+    if (st.table_rows != 0) link.link_flags |= kLinkInTableRow;
+    if (st.list_items != 0) link.link_flags |= kLinkInListItem;
+    if (id == html::kTagIMG && st.in_page_anchor) {
+        append_page_record(link.link_context, kRecordAnchor, st.last_anchor);
+    }
+    append_text_record(stream, kRecordBefore, st.preceding);
+    append_page_record(stream, kRecordAnchor, link);
+    st.preceding.clear();
+    if (link.url.classify() == net::kLinkPage) {
+        st.last_anchor = link;
+        st.in_page_anchor = true;
+    }
+}
+
+std::string file_name_or_no_title(const std::string& address) {
+    core::t_string name = net::LinkUrl(address).file_name();
+    return name.Empty() ? std::string(kNoTitle) : std::string(name.View());
+}
+
+// One (text, link) pair of the stream; false when the stream is spent.
+// The stream's contents end at its write position (it is made with room).
+bool read_pair(core::ByteBuffer& stream, std::string& text, CrawlPage& link) {
+    bool got_link = false;
+    const int32_t end = stream.Write_Pos();
+    while (!got_link && stream.Read_Pos() <= end - 8) {
+        const int32_t type = stream.Read_Int();
+        const int32_t length = stream.Read_Int();
+        const int32_t start = stream.Read_Pos();
+        if (length < 0 || length > end - start) {
+            stream.Set_Read_Pos(end);
+            return false;
+        }
+        if (type == kRecordBefore) {
+            text = stream.Read_Text();
+        } else if (type == kRecordAnchor) {
+            read_page(stream, link);
+            got_link = true;
+        }
+        stream.Set_Read_Pos(start + length);
+    }
+    return got_link;
+}
+
+bool exhausted(const core::ByteBuffer& stream) {
+    return stream.Read_Pos() > stream.Write_Pos() - 8;
+}
+
+void dispatch(CrawlOwner* owner, CrawlPage& link, const std::string& before,
+              const std::string& after, uint32_t bits) {
+    append_text_record(link.link_context, kRecordBefore, before);
+    append_text_record(link.link_context, kRecordAfter, after);
+    if ((bits & kDispatchReport) != 0) owner->Link_Found(link);
+    if ((bits & kDispatchFollow) != 0 && link.url.classify() == net::kLinkPage) {
+        CrawlClass& session = CrawlClass::instance();
+        const bool in_scope = session.In_Scope(link);
+        const bool wanted = owner->Follow_Link(link);
+        if (in_scope && wanted && !link.url.has_anchor()) session.Start_Fetch(link);
+    }
+}
+
+}  // namespace
+
+bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTokenizer& tokenizer,
+                  int64_t body_length) {
+    if (body_length > kMaxPageBody) {
+        const std::string address = page.Address_Text();
+        const std::string source(page.source.raw_text(true).View());
+        const auto size = static_cast<int32_t>(body_length);
+        core::log_message("File Ignored, Too Large.\nLink<%s>\nSrc<%s>\nSize<%d>\n",
+                          address.c_str(), source.c_str(), size);
+        if (core::FlatFile* store = CrawlClass::instance().Ignore_Store(); store != nullptr) {
+            store->Put(address.c_str(), &size, 4);
+        }
+        return false;
+    }
+    HarvestState st;
+    std::string link_name;
+    bool known = true;
+    while (!tokenizer.at_end()) {
+        std::string address;
+        const int32_t id = tokenizer.tag_id();
+        const bool closing = tokenizer.is_closing();
+        core::t_string value;
+        if (known) {
+            switch (id) {
+                case html::kTagText:
+                    if (st.preceding.size() < kMaxPrecedingText) {
+                        st.preceding += tokenizer.token_view();
+                    }
+                    break;
+                case html::kTagTR:
+                    st.table_rows += closing ? -1 : 1;
+                    break;
+                case html::kTagLI:
+                    st.list_items += closing ? -1 : 1;
+                    break;
+                case html::kTagA:
+                    if (closing) {
+                        st.in_page_anchor = false;
+                    } else {
+                        if (tokenizer.attribute("HREF", value)) address = value.View();
+                        link_name = anchor_name(tokenizer);
+                        if (link_name.empty()) link_name = kNoTitle;
+                    }
+                    break;
+                case html::kTagIMG:
+                    if (!closing && tokenizer.attribute("SRC", value)) {
+                        address = value.View();
+                        core::t_string alt;
+                        if (tokenizer.attribute("ALT", alt)) {
+                            link_name = alt.View();
+                        } else {
+                            link_name = net::LinkUrl(address).file_name().View();
+                        }
+                    }
+                    break;
+                case html::kTagFRAME:
+                    if (!closing && tokenizer.attribute("SRC", value)) {
+                        address = value.View();
+                        link_name = file_name_or_no_title(address);
+                    }
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (!address.empty()) harvest(page, stream, st, address, id, link_name);
+        known = tokenizer.next();
+    }
+    return true;
+}
+
+bool Dispatch_Links(CrawlOwner* owner, core::ByteBuffer& stream, uint32_t bits) {
+    if (owner == nullptr) return true;
+    stream.Set_Read_Pos(0);
+    std::string before;
+    std::string after;
+    std::string text;
+    CrawlPage current;
+    bool have_current = false;
+    bool current_wanted = false;  // its group answer was false: it is reported
+    while (read_pair(stream, text, current)) {
+        before += text;
+        have_current = true;
+        current_wanted = !owner->Group_Continues(current);
+        if (current_wanted || exhausted(stream)) break;
+    }
+    if (!have_current) return true;
+
+    CrawlPage link;
+    while (!exhausted(stream)) {
+        bool read_any = false;
+        bool link_wanted = false;
+        while (read_pair(stream, text, link)) {
+            read_any = true;
+            after += text;
+            CrawlPage offered(link);
+            append_text_record(offered.link_context, kRecordBefore, before);
+            append_text_record(offered.link_context, kRecordAfter, after);
+            link_wanted = !owner->Group_Continues(offered);
+            if (link_wanted) break;
+        }
+        if (current_wanted) dispatch(owner, current, before, after, bits);
+        before = after;
+        after.clear();
+        if (!read_any) {
+            current_wanted = false;
+            break;
+        }
+        current = link;
+        current_wanted = link_wanted;
+    }
+    if (current_wanted) dispatch(owner, current, before, after, bits);
+    return true;
+}
+
+}  // namespace crawl

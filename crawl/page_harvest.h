@@ -1,0 +1,43 @@
+// Harvesting the links of a fetched page. Process_Page walks the page's
+// tokens and writes every anchor, image and frame as a new page one level
+// deeper into a stream, each after the plain text that stood before it;
+// Dispatch_Links reads the stream back in page order, gives each link the
+// text before and after it, and hands it to the owner (and, when the owner
+// wants links followed and the link is in scope, to the session's fetch).
+#pragma once
+
+#include <cstdint>
+
+#include "core/t_string.h"
+#include "crawl/crawl_owner.h"
+#include "crawl/crawl_page.h"
+
+namespace html {
+class HtmlTokenizer;
+}
+
+namespace crawl {
+
+// Larger bodies are not harvested and go to the ignore store.
+inline constexpr int64_t kMaxPageBody = 150000;
+// Text gathered before a link stops growing once it holds this much.
+inline constexpr std::size_t kMaxPrecedingText = 10000;
+inline constexpr const char* kNoTitle = "No Title";
+inline constexpr int32_t kHarvestStreamStep = 10000;
+// The look-ahead for an anchor's name ends at the anchor's closing, at the
+// next anchor (anchors do not nest), or after this many tokens, so that a
+// page of unclosed anchors costs linear time.
+inline constexpr int kAnchorLookAhead = 4096;
+
+// The tokenizer is loaded with the page body (or left empty for a body
+// over the limit); body_length is the body's length in bytes. False when
+// the page was too large to harvest.
+bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTokenizer& tokenizer,
+                  int64_t body_length);
+
+// bits are the dispatch bits of Page_Arrived. Links to be followed go to
+// CrawlClass::Start_Fetch. The last link of a page is dispatched too, with
+// an empty after text.
+bool Dispatch_Links(CrawlOwner* owner, core::ByteBuffer& stream, uint32_t bits);
+
+}  // namespace crawl

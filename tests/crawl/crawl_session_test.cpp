@@ -1,0 +1,250 @@
+#include "crawl/crawl_session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "crawl/page_harvest.h"
+#include "net/http_client.h"
+#include "platform/message_loop.h"
+#include "tests/crawl/recording_owner.h"
+#include "tests/support/data_dir_test.h"
+#include "tests/support/fixture_server.h"
+
+namespace {
+
+using crawl_test::RecordingOwner;
+using test_support::FixtureServer;
+
+class CrawlSessionTest : public test_support::DataDirTest {
+  protected:
+    void SetUp() override {
+        DataDirTest::SetUp();
+        net::http_init(&loop_, "Test", nullptr);
+        crawl::set_crawl_stop(false);
+    }
+    void TearDown() override {
+        net::http_shutdown();
+        crawl::CrawlClass::instance().Finish_Crawl();
+        crawl::CrawlClass::instance().Clear_Sets();
+        crawl::set_crawl_stop(false);
+        DataDirTest::TearDown();
+    }
+
+    void add(const std::string& path, int32_t depth = 0, uint32_t flags = 0) {
+        crawl::CrawlPage p;
+        p.name = path.c_str();
+        p.url.set(server_.url(path));
+        p.depth = depth;
+        p.link_flags = flags;
+        crawl::CrawlClass::instance().Add_Link(p);
+    }
+
+    // Starts a session, adds the paths, runs it and pumps until it finishes.
+    bool crawl(const std::vector<std::string>& paths, int32_t max_depth = 2,
+               int32_t scope = crawl::kScopeNone) {
+        crawl::CrawlClass& s = crawl::CrawlClass::instance();
+        if (!s.Start_Crawl(&owner_, server_.url("/"), scope, max_depth)) return false;
+        for (const std::string& p : paths) add(p);
+        s.Run_Crawl();
+        return pump();
+    }
+
+    bool pump() {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (owner_.finished == 0) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            loop_.pump(20);
+        }
+        return true;
+    }
+
+    // Request lines received, in arrival order ("GET /a.html").
+    std::vector<std::string> requested() const {
+        std::vector<std::string> lines;
+        for (const std::string& r : server_.requests()) {
+            std::string line = r.substr(0, r.find(" HTTP/"));
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    static std::string page(const std::string& links) {
+        return FixtureServer::answer(200, "<html><body>" + links + "</body></html>");
+    }
+
+    platform::MessageLoop loop_;
+    FixtureServer server_;
+    RecordingOwner owner_;
+};
+
+TEST_F(CrawlSessionTest, OneConnectionServesPagesInAddressOrder) {
+    for (const char* p : {"/c.html", "/a.html", "/b.html"}) server_.route(p, page("x"));
+    owner_.max_connections = 1;
+    owner_.on_finish = [this] {
+        // Finishing happens when the last transfer is done.
+        EXPECT_EQ(crawl::CrawlClass::instance().Active_Count(), 0u);
+    };
+    ASSERT_TRUE(crawl({"/c.html", "/a.html", "/b.html"}));
+    EXPECT_EQ(requested(), (std::vector<std::string>{"GET /a.html", "GET /b.html", "GET /c.html"}));
+    ASSERT_EQ(owner_.arrived.size(), 3u);
+    EXPECT_EQ(owner_.arrived[0].url, server_.url("/a.html"));
+    EXPECT_EQ(owner_.arrived[0].flags, crawl::kLinkAddedByOwner);
+    EXPECT_EQ(owner_.finished, 1);
+    EXPECT_EQ(crawl::CrawlClass::instance().Done_Count(), 3u);
+    EXPECT_TRUE(test_support::file_exists("out/Crawl.xml"));
+    EXPECT_EQ(test_support::read_file("out/Crawl.xml"), "");
+    EXPECT_EQ(test_support::read_file("lastfile.dat"), "<html><body>x</body></html>");
+    EXPECT_EQ(test_support::read_file("lastfile.siz").size(), 4u);
+}
+
+TEST_F(CrawlSessionTest, AddingAnAddressTwiceQueuesItOnce) {
+    crawl::CrawlClass& s = crawl::CrawlClass::instance();
+    ASSERT_TRUE(s.Start_Crawl(&owner_, "", crawl::kScopeNone, 2));
+    crawl::CrawlPage p;
+    p.url.set("http://127.0.0.1:1/a.html");
+    EXPECT_TRUE(s.Add_Link(p));
+    EXPECT_FALSE(s.Add_Link(p));
+    EXPECT_EQ(s.Pending_Count(), 1u);
+}
+
+TEST_F(CrawlSessionTest, LinksAreFollowedToTheMaximumDepthAndFetchedOnce) {
+    server_.route("/index.html", page("<a href=d1.html>1</a><a href=index.html>self</a>"
+                                      "<a href=d1.html>again</a><a href=x.html#top>frag</a>"));
+    server_.route("/d1.html", page("<a href=d2.html>2</a><a href=/index.html>home</a>"));
+    server_.route("/d2.html", page("<a href=d3.html>3</a>"));
+    server_.route("/d3.html", page("deep"));
+    ASSERT_TRUE(crawl({"/index.html"}));
+    std::vector<std::string> got = requested();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"GET /d1.html", "GET /d2.html", "GET /index.html"}));
+    // The depth-3 link was still reported and asked about.
+    auto asked_d3 = std::find_if(owner_.asked.begin(), owner_.asked.end(), [this](const auto& a) {
+        return a.url == server_.url("/d3.html");
+    });
+    ASSERT_NE(asked_d3, owner_.asked.end());
+    EXPECT_EQ(asked_d3->depth, 3);
+}
+
+TEST_F(CrawlSessionTest, TwoRedirectsAreFollowedAndTheThirdFails) {
+    auto moved = [](const std::string& to) {
+        return FixtureServer::answer(302, "", "Location: " + to + "\r\n");
+    };
+    server_.route("/s1.html", moved("/s2.html"));
+    server_.route("/s2.html", moved("/s3.html"));
+    server_.route("/s3.html", page("arrived"));
+    server_.route("/r1.html", moved("/r2.html"));
+    server_.route("/r2.html", moved("/r3.html"));
+    server_.route("/r3.html", moved("/r4.html"));
+    server_.route("/r4.html", page("never"));
+    ASSERT_TRUE(crawl({"/s1.html", "/r1.html"}));
+    ASSERT_EQ(owner_.arrived.size(), 1u);
+    EXPECT_EQ(owner_.arrived[0].url, server_.url("/s3.html"));
+    EXPECT_EQ(owner_.arrived[0].redirects, 2);
+    ASSERT_EQ(owner_.failed.size(), 1u);
+    EXPECT_EQ(owner_.failed[0].url, server_.url("/r1.html"));
+    EXPECT_EQ(owner_.failed[0].redirects, 3);
+    std::vector<std::string> got = requested();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "GET /r4.html"), 0);
+}
+
+TEST_F(CrawlSessionTest, ARedirectWithoutATargetFailsInsteadOfHanging) {
+    server_.route("/nowhere.html", FixtureServer::answer(302, ""));
+    ASSERT_TRUE(crawl({"/nowhere.html"}));
+    EXPECT_EQ(owner_.failed.size(), 1u);
+}
+
+TEST_F(CrawlSessionTest, FailedPagesAreReportedAndDone) {
+    server_.route("/missing.html", FixtureServer::answer(404, "no"));
+    ASSERT_TRUE(crawl({"/missing.html"}));
+    EXPECT_TRUE(owner_.arrived.empty());
+    ASSERT_EQ(owner_.failed.size(), 1u);
+    EXPECT_EQ(crawl::CrawlClass::instance().Done_Count(), 1u);
+}
+
+TEST_F(CrawlSessionTest, TooLargePagesAreNeverFetchedAgain) {
+    std::string big = "<a href=a.html>a</a>" + std::string(crawl::kMaxPageBody - 19, ' ');
+    server_.route("/big.html", FixtureServer::answer(200, big));
+    server_.route("/a.html", page("a"));
+    ASSERT_TRUE(crawl({"/big.html"}));
+    EXPECT_EQ(requested(), (std::vector<std::string>{"GET /big.html"}));
+    EXPECT_TRUE(owner_.found.empty());
+
+    // A new session (as in a later run: the store is reopened from its file).
+    owner_.finished = 0;
+    ASSERT_TRUE(crawl({"/big.html"}));
+    EXPECT_EQ(requested().size(), 1u);
+    const std::string expected = "Ignored File because of size restrictions\nUrl<" +
+                                 server_.url("/big.html") + ">\nSize<150001>\n";
+    EXPECT_NE(test_support::read_file("Default.log").find(expected), std::string::npos);
+}
+
+TEST_F(CrawlSessionTest, TheStopFlagLetsActiveTransfersFinishAndStartsNoMore) {
+    for (const char* p : {"/a.html", "/b.html", "/c.html"}) server_.route(p, page("x"));
+    owner_.max_connections = 1;
+    crawl::CrawlClass& s = crawl::CrawlClass::instance();
+    ASSERT_TRUE(s.Start_Crawl(&owner_, "", crawl::kScopeNone, 2));
+    add("/a.html");
+    add("/b.html");
+    add("/c.html");
+    s.Run_Crawl();
+    // The user's Cancel while the first transfer runs.
+    crawl::set_crawl_stop(true);
+    ASSERT_TRUE(pump());
+    EXPECT_EQ(requested(), (std::vector<std::string>{"GET /a.html"}));
+    EXPECT_EQ(owner_.finished, 1);
+    EXPECT_EQ(s.Pending_Count(), 2u);
+}
+
+TEST_F(CrawlSessionTest, AFailureInsideIsReportedAndTheSessionGoesOn) {
+    server_.route("/a.html", page("a"));
+    server_.route("/b.html", page("b"));
+    owner_.fail_on_arrival = true;
+    test_support::CapturedMessages messages;
+    ASSERT_TRUE(crawl({"/a.html", "/b.html"}));
+    EXPECT_EQ(owner_.arrived.size(), 2u);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    const std::string text = "Critical Error [CrawlClass-14]\nReport back to the developers.";
+    EXPECT_EQ(messages.shown[0], (std::pair<std::string, std::string>{"Critical Error", text}));
+    EXPECT_NE(test_support::read_file("Default.log").find(text), std::string::npos);
+    EXPECT_EQ(crawl::CrawlClass::instance().Done_Count(), 2u);
+}
+
+TEST_F(CrawlSessionTest, NothingToDoFinishesAtOnce) {
+    crawl::CrawlClass& s = crawl::CrawlClass::instance();
+    ASSERT_TRUE(s.Start_Crawl(&owner_, "", crawl::kScopeNone, 2));
+    EXPECT_FALSE(s.Run_Crawl());
+    EXPECT_EQ(owner_.finished, 1);
+    EXPECT_EQ(s.Owner(), nullptr);
+}
+
+TEST_F(CrawlSessionTest, ProbesAndPartialFetches) {
+    server_.route("/probe.mp3", FixtureServer::answer(200, "x"));
+    server_.route("/image.jpg", FixtureServer::answer(200, std::string(20000, 'j')));
+    crawl::CrawlClass& s = crawl::CrawlClass::instance();
+    ASSERT_TRUE(s.Start_Crawl(&owner_, "", crawl::kScopeNone, 2));
+    add("/probe.mp3", 0, crawl::kLinkProbeHead);
+    add("/image.jpg", 0, crawl::kLinkFetchStart);
+    s.Run_Crawl();
+    ASSERT_TRUE(pump());
+    std::vector<std::string> got = requested();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"GET /image.jpg", "HEAD /probe.mp3"}));
+    EXPECT_EQ(owner_.arrived.size(), 2u);
+}
+
+TEST_F(CrawlSessionTest, AnAddressTheClientCannotServeEndsAsFailed) {
+    crawl::CrawlClass& s = crawl::CrawlClass::instance();
+    ASSERT_TRUE(s.Start_Crawl(&owner_, "", crawl::kScopeNone, 2));
+    crawl::CrawlPage p;
+    p.url.set("ftp://127.0.0.1/file.mp3");
+    s.Add_Link(p);
+    s.Run_Crawl();
+    EXPECT_EQ(owner_.failed.size(), 1u);
+    EXPECT_EQ(owner_.finished, 1);
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+#include "crawl/page_harvest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "crawl/crawl_session.h"
+#include "html/html_tokenizer.h"
+#include "tests/crawl/recording_owner.h"
+#include "tests/support/data_dir_test.h"
+
+namespace {
+
+using crawl_test::RecordingOwner;
+using Rows = std::vector<std::pair<int32_t, std::string>>;
+
+constexpr const char* kPageUrl = "http://site.test/music/index.html";
+
+crawl::CrawlPage page_at(const char* url, int32_t depth = 0) {
+    crawl::CrawlPage p;
+    p.name = "Index";
+    p.url.set(url);
+    p.source.set("http://site.test/");
+    p.depth = depth;
+    p.link_flags = crawl::kLinkAddedByOwner;
+    return p;
+}
+
+class HarvestTest : public test_support::DataDirTest {
+  protected:
+    void SetUp() override {
+        DataDirTest::SetUp();
+        owner_.follow = false;
+    }
+    void TearDown() override {
+        crawl::CrawlClass::instance().Finish_Crawl();
+        crawl::CrawlClass::instance().Clear_Sets();
+        DataDirTest::TearDown();
+    }
+
+    // Harvests and dispatches the page with the given bits.
+    bool harvest(const std::string& body, uint32_t bits = 0xFFFF,
+                 const crawl::CrawlPage& page = page_at(kPageUrl)) {
+        html::HtmlTokenizer tokenizer;
+        if (body.size() <= static_cast<std::size_t>(crawl::kMaxPageBody)) tokenizer.set_text(body);
+        core::ByteBuffer stream(crawl::kHarvestStreamStep, crawl::kHarvestStreamStep);
+        bool ok = crawl::Process_Page(page, stream, tokenizer, static_cast<int64_t>(body.size()));
+        crawl::Dispatch_Links(&owner_, stream, bits);
+        return ok;
+    }
+
+    std::vector<std::string> found_urls() const {
+        std::vector<std::string> urls;
+        for (const auto& s : owner_.found) urls.push_back(s.url);
+        return urls;
+    }
+
+    RecordingOwner owner_;
+};
+
+TEST_F(HarvestTest, LinksAreNamedAndMadeAbsolute) {
+    harvest(
+        "<html><a href=\"song.mp3\">My <b>Song</b></a>"
+        "<a href='/empty.html'></a>"
+        "<img src=\"pics/cover.jpg\" alt=\"Cover\">"
+        "<img src=\"http://other.test/art/front.gif\">"
+        "<frame src=\"frames/left.html\">"
+        "<frame src=\"http://other.test/\">"
+        "<a href=\"http://far.test/x.html\">last</a></html>");
+    struct Row {
+        std::string name;
+        std::string url;
+        int32_t tag;
+    };
+    const Row expected[] = {
+        {"My Song", "http://site.test/music/song.mp3", 10},
+        {"No Title", "http://site.test/empty.html", 10},
+        {"Cover", "http://site.test/music/pics/cover.jpg", 32},
+        {"front.gif", "http://other.test/art/front.gif", 32},
+        {"left.html", "http://site.test/music/frames/left.html", 68},
+        {"No Title", "http://other.test/", 68},
+        {"last", "http://far.test/x.html", 10},
+    };
+    ASSERT_EQ(owner_.found.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const auto& s = owner_.found[i];
+        EXPECT_EQ(s.name, expected[i].name) << i;
+        EXPECT_EQ(s.url, expected[i].url) << i;
+        EXPECT_EQ(s.tag, expected[i].tag) << i;
+        EXPECT_EQ(s.source, kPageUrl);
+        EXPECT_EQ(s.depth, 1);
+        EXPECT_EQ(s.flags & crawl::kLinkAddedByOwner, 0u);
+    }
+}
+
+TEST_F(HarvestTest, OneLinkPageYieldsItsLinkWithTextAround) {
+    harvest("Before text <a href=\"only.html\">Only</a> after");
+    ASSERT_EQ(owner_.found.size(), 1u);
+    // The anchor's own text is seen again as ordinary text, after the link.
+    EXPECT_EQ(crawl_test::records_of(owner_.found[0].page),
+              (Rows{{2, kPageUrl}, {3, "Before text "}, {4, ""}}));
+}
+
+TEST_F(HarvestTest, TextsBeforeAndAfterEachLink) {
+    harvest("one <a href=a.html>A</a> two <a href=b.html>B</a> three");
+    ASSERT_EQ(owner_.found.size(), 2u);
+    EXPECT_EQ(crawl_test::records_of(owner_.found[0].page),
+              (Rows{{2, kPageUrl}, {3, "one "}, {4, "A two "}}));
+    EXPECT_EQ(crawl_test::records_of(owner_.found[1].page),
+              (Rows{{2, kPageUrl}, {3, "A two "}, {4, ""}}));
+}
+
+TEST_F(HarvestTest, TableAndListFlags) {
+    harvest(
+        "<ul><li><table><tr><td><a href=in.html>in</a></td></tr></table></li></ul>"
+        "<table><tr><td><a href=row.html>row</a></td></tr></table>"
+        "<li><a href=item.html>item</a></li>"
+        "<a href=out.html>out</a>");
+    ASSERT_EQ(owner_.found.size(), 4u);
+    EXPECT_EQ(owner_.found[0].flags, 0x03u);
+    EXPECT_EQ(owner_.found[1].flags, 0x01u);
+    EXPECT_EQ(owner_.found[2].flags, 0x02u);
+    EXPECT_EQ(owner_.found[3].flags, 0x00u);
+}
+
+TEST_F(HarvestTest, UnknownTagsDoNotCountAsTheTagBeforeThem) {
+    harvest("<tr><foo><bar></tr><a href=x.html>x</a>");
+    ASSERT_EQ(owner_.found.size(), 1u);
+    EXPECT_EQ(owner_.found[0].flags, 0x00u);
+}
+
+TEST_F(HarvestTest, ImageInsideAnAnchorCarriesTheAnchor) {
+    harvest(
+        "<a href=\"album.html\"><img src=\"in.jpg\"></a>"
+        "<img src=\"out.jpg\">");
+    ASSERT_EQ(owner_.found.size(), 3u);
+    EXPECT_EQ(owner_.found[1].url, "http://site.test/music/in.jpg");
+    Rows in = crawl_test::records_of(owner_.found[1].page);
+    ASSERT_GE(in.size(), 2u);
+    EXPECT_EQ(in[0], (std::pair<int32_t, std::string>{2, kPageUrl}));
+    EXPECT_EQ(in[1], (std::pair<int32_t, std::string>{1, "http://site.test/music/album.html"}));
+    Rows out = crawl_test::records_of(owner_.found[2].page);
+    ASSERT_GE(out.size(), 1u);
+    EXPECT_EQ(out[0], (std::pair<int32_t, std::string>{2, kPageUrl}));
+    EXPECT_NE(out[1].first, 1);
+}
+
+TEST_F(HarvestTest, ContextRecordsAccumulateDownTheCrawl) {
+    crawl::CrawlPage page = page_at(kPageUrl, 1);
+    crawl::append_record(page.link_context, crawl::kRecordProfile,
+                         [](core::ByteBuffer& b) { b.Write_Int(7); });
+    harvest("<a href=a.html>a</a>", 0xFFFF, page);
+    ASSERT_EQ(owner_.found.size(), 1u);
+    EXPECT_EQ(owner_.found[0].depth, 2);
+    Rows rows = crawl_test::records_of(owner_.found[0].page);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].first, 100);
+    EXPECT_EQ(rows[1].first, 2);
+}
+
+TEST_F(HarvestTest, PostLinksAreRefused) {
+    harvest("<a href=\"http://site.test/POST /cgi $x=1\">p</a><a href=ok.html>ok</a>");
+    EXPECT_EQ(found_urls(), (std::vector<std::string>{"http://site.test/music/ok.html"}));
+}
+
+TEST_F(HarvestTest, GroupedLinksAreAbsorbedIntoTheCurrentOne) {
+    // Links whose name is "skip" are grouped with the link before them.
+    owner_.group = [](const crawl::CrawlPage& p) { return p.name.View() == "skip"; };
+    harvest(
+        "<a href=skip0.html>skip</a> s0 <a href=a.html>A</a> t1 "
+        "<a href=skip1.html>skip</a> t2 <a href=b.html>B</a> t3 "
+        "<a href=skip2.html>skip</a>");
+    ASSERT_EQ(owner_.found.size(), 2u);
+    EXPECT_EQ(owner_.found[0].url, "http://site.test/music/a.html");
+    EXPECT_EQ(owner_.found[1].url, "http://site.test/music/b.html");
+    Rows a = crawl_test::records_of(owner_.found[0].page);
+    EXPECT_EQ(a[1], (std::pair<int32_t, std::string>{3, "skip s0 "}));
+    EXPECT_EQ(a[2], (std::pair<int32_t, std::string>{4, "A t1 skip t2 "}));
+    Rows b = crawl_test::records_of(owner_.found[1].page);
+    EXPECT_EQ(b[2], (std::pair<int32_t, std::string>{4, "B t3 "}));
+}
+
+TEST_F(HarvestTest, OnlyTheReportBitReports) {
+    harvest("<a href=a.html>A</a>", crawl::kDispatchFollow);
+    EXPECT_TRUE(owner_.found.empty());
+    EXPECT_EQ(owner_.asked.size(), 1u);
+    harvest("<a href=a.html>A</a>", 0);
+    EXPECT_TRUE(owner_.found.empty());
+    EXPECT_EQ(owner_.asked.size(), 1u);
+}
+
+TEST_F(HarvestTest, FollowingNeedsScopeAnswerAndNoFragment) {
+    crawl::CrawlClass& session = crawl::CrawlClass::instance();
+    owner_.follow = true;
+    owner_.max_connections = 0;  // every fetch goes back to pending: nothing is sent
+    const std::string page =
+        "<a href=next.html>n</a><a href=song.mp3>s</a><a href=deep/x.html#frag>f</a>"
+        "<a href=http://other.test/o.html>o</a>";
+    struct Row {
+        int32_t mode;
+        std::vector<std::string> queued;
+    };
+    const Row rows[] = {
+        {crawl::kScopeStartOnly, {}},
+        {crawl::kScopeDirectory, {"http://site.test/music/next.html"}},
+        {crawl::kScopeDomain, {"http://site.test/music/next.html"}},
+        {crawl::kScopeNone, {"http://other.test/o.html", "http://site.test/music/next.html"}},
+    };
+    for (const Row& r : rows) {
+        ASSERT_TRUE(session.Start_Crawl(&owner_, kPageUrl, r.mode, 2));
+        owner_.asked.clear();
+        harvest(page, 0xFFFF);
+        // Every page link is asked, in scope or not; the media file is not.
+        EXPECT_EQ(owner_.asked.size(), 3u);
+        EXPECT_EQ(session.Pending_Count(), r.queued.size()) << r.mode;
+        session.Clear_Sets();
+    }
+}
+
+TEST_F(HarvestTest, TooLargePagesGoToTheIgnoreStore) {
+    crawl::CrawlClass& session = crawl::CrawlClass::instance();
+    ASSERT_TRUE(session.Start_Crawl(&owner_, "", crawl::kScopeNone, 2));
+    std::string fill(crawl::kMaxPageBody - 20, ' ');
+    std::string exact = "<a href=a.html>a</a>" + fill;
+    ASSERT_EQ(exact.size(), 150000u);
+    EXPECT_TRUE(harvest(exact));
+    EXPECT_EQ(owner_.found.size(), 1u);
+
+    std::string over = exact + " ";
+    EXPECT_FALSE(harvest(over, 0xFFFF, page_at("http://site.test/big.html")));
+    EXPECT_EQ(owner_.found.size(), 1u);
+    core::FlatFile* store = session.Ignore_Store();
+    ASSERT_NE(store, nullptr);
+    core::FlatHandle h = store->Find("http://site.test/big.html");
+    ASSERT_FALSE(h.Is_Null());
+    core::ByteBuffer data;
+    ASSERT_TRUE(store->Get(h, data));
+    int32_t size = 0;
+    std::memcpy(&size, data.Data(), 4);
+    EXPECT_EQ(size, 150001);
+    EXPECT_NE(test_support::read_file("Default.log")
+                  .find("File Ignored, Too Large.\nLink<http://site.test/big.html>\n"
+                        "Src<http://site.test/>\nSize<150001>\n"),
+              std::string::npos);
+}
+
+TEST_F(HarvestTest, HostileMarkupIsHarvestedWithoutHarm) {
+    std::vector<std::string> pages;
+    for (const auto& entry : std::filesystem::directory_iterator(DRAVONEL_TOKENIZER_SEEDS)) {
+        pages.push_back(test_support::read_file(entry.path().string()));
+    }
+    std::string unclosed;
+    for (int i = 0; i < 20000; ++i) unclosed += "<a href=p" + std::to_string(i) + ".html>t";
+    pages.push_back(unclosed);
+    pages.push_back(std::string(140000, '<'));
+    pages.push_back("<a href=\"x.html\"<img src=<frame src=>>><tr></tr></tr></li><a href=");
+    pages.push_back(std::string("<a href=z.html>\0hidden</a>", 26));
+    pages.push_back("<img src=\"\" alt=\"\"><a href=\"#\">#</a><a href=\"http://\">h</a>");
+    for (const std::string& p : pages) {
+        owner_.found.clear();
+        harvest(p.substr(0, crawl::kMaxPageBody));
+    }
+    SUCCEED();
+}
+
+}  // namespace
