@@ -20,7 +20,8 @@ int copy_matching_favourites(const std::string& title, std::set<std::string>& fo
     std::vector<const project::ProjectNode*> matches;
     auto consider = [&](const project::ProjectNode& n, int) {
         if (n.type != project::kFileLink) return;
-        bool match = rules::keyword_match(terms, n.name.c_str()) || rules::keyword_match(terms, n.url.c_str());
+        bool match = rules::keyword_match(terms, n.name.c_str()) ||
+                     rules::keyword_match(terms, n.url.c_str());
         if (match && found.insert(n.url).second) matches.push_back(&n);
     };
     for (std::size_t i = 1; i < top.size(); ++i) {

@@ -6,7 +6,8 @@
 
 namespace {
 
-std::unique_ptr<project::ProjectNode> link(int16_t type, const std::string& name, const std::string& url) {
+std::unique_ptr<project::ProjectNode> link(int16_t type, const std::string& name,
+                                           const std::string& url) {
     auto n = std::make_unique<project::ProjectNode>();
     n->type = type;
     n->name = name;
@@ -24,7 +25,8 @@ TEST(FavouriteMatches, MatchingFileLinksGoUnderTheSearchRootOnce) {
     project::ProjectNode* inner = project::append_node(fav, link(project::kFolder, "More", ""));
     project::append_node(inner, link(project::kFileLink, "", "http://b/live-set.mp3"));
     project::append_node(inner, link(project::kFileLink, "Studio.mp3", "http://b/studio.mp3"));
-    project::ProjectNode* other = project::append_node(nullptr, link(project::kFolder, "Copies", ""));
+    project::ProjectNode* other =
+        project::append_node(nullptr, link(project::kFolder, "Copies", ""));
     project::append_node(other, link(project::kFileLink, "Roxy Live again", "http://a/roxy.mp3"));
 
     std::set<std::string> found;

@@ -16,6 +16,7 @@
 #include "core/log.h"
 #include "crawl/found_files.h"
 #include "tests/support/data_dir_test.h"
+#include "tests/support/fixture_server.h"
 
 namespace {
 
@@ -231,6 +232,23 @@ TEST_F(CliTest, LinksOfAPageFile) {
               "10\t0\tNo Title\thttp://site.test/music/next.html#x\n");
     EXPECT_EQ(run({"--home", dir(), "links"}).status, 2);
     EXPECT_EQ(run({"--home", dir(), "links", dir() + "/absent.html"}).status, 2);
+}
+
+TEST_F(CliTest, LinksOfAFetchedPage) {
+    test_support::FixtureServer server;
+    server.route("/old.html",
+                 test_support::FixtureServer::answer(302, "", "Location: /music/list.html\r\n"));
+    server.route("/music/list.html", test_support::FixtureServer::answer(
+                                         200, "<a href=\"a.mp3\">A</a> <a href=\"/b.html\">B</a>"));
+    server.route("/gone.html", test_support::FixtureServer::answer(404, "no"));
+    // Relative links resolve against the address finally fetched.
+    Result r = run({"--home", dir(), "links", server.url("/old.html")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "10\t0\tA\t" + server.url("/music/a.mp3") + "\n10\t0\tB\t" +
+                         server.url("/b.html") + "\n");
+    Result gone = run({"--home", dir(), "links", server.url("/gone.html")});
+    EXPECT_EQ(gone.status, cli::kExitFailed);
+    EXPECT_NE(gone.err.find("status 404"), std::string::npos);
 }
 
 TEST_F(CliTest, FilesListsTheStoreInKeyOrder) {
