@@ -151,43 +151,57 @@ void remove_connection(HttpConnection* c) {
 
 // Sending ---------------------------------------------------------------------
 
+void send_failed(HttpConnection* c, const char* failure_format, long result) {
+    char text[64];
+    std::snprintf(text, sizeof text, failure_format, static_cast<int>(result));
+    error_text(c, text);
+    c->state = CS_DEAD;
+    client().loop->async_select(c->socket, nullptr, 0, 0);
+}
+
+// One send. What the socket does not take at once goes out as it makes room
+// (FD_WRITE), never by waiting here: the loop must go on.
 bool send_all(HttpConnection* c, const std::string& bytes, const char* failure_format) {
     ssize_t sent = ::send(c->socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (sent <= 0) {
-        char text[100];
-        std::snprintf(text, sizeof text, failure_format, static_cast<int>(sent));
-        error_text(c, text);
-        c->state = CS_DEAD;
-        client().loop->async_select(c->socket, nullptr, 0, 0);
+        send_failed(c, failure_format, static_cast<long>(sent));
         return false;
     }
-    // A loopback or LAN socket takes a request whole; the rest, if any, goes
-    // out as the socket takes it.
-    std::size_t done = static_cast<std::size_t>(sent);
-    while (done < bytes.size()) {
-        ssize_t more = ::send(c->socket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (more > 0) {
-            done += static_cast<std::size_t>(more);
-        } else if (more < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            ::usleep(1000);
-        } else {
-            break;
-        }
+    if (static_cast<std::size_t>(sent) < bytes.size()) {
+        c->unsent = bytes.substr(static_cast<std::size_t>(sent));
+        c->send_failure = failure_format;
+        client().loop->async_select(c->socket, client().window.get(), kSocketMessage,
+                                    platform::FD_READ | platform::FD_CLOSE | platform::FD_WRITE);
     }
     return true;
+}
+
+void send_more(HttpConnection* c) {
+    if (c->unsent.empty()) return;
+    ssize_t sent = ::send(c->socket, c->unsent.data(), c->unsent.size(), MSG_NOSIGNAL);
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (sent <= 0) {
+        c->unsent.clear();
+        send_failed(c, c->send_failure, static_cast<long>(sent));
+        return;
+    }
+    c->unsent.erase(0, static_cast<std::size_t>(sent));
+    if (c->unsent.empty()) {
+        client().loop->async_select(c->socket, client().window.get(), kSocketMessage,
+                                    platform::FD_READ | platform::FD_CLOSE);
+    }
 }
 
 void send_request(HttpConnection* c) {
     Client& cl = client();
     c->state = CS_SEND;
-    std::string request = compose_request(cl.settings, c->url, (c->flags & HF_HEAD) != 0);
+    std::string header;
+    std::string request = compose_request(cl.settings, c->url, (c->flags & HF_HEAD) != 0, &header);
     if (!cl.loop->async_select(c->socket, cl.window.get(), kSocketMessage,
                                platform::FD_READ | platform::FD_CLOSE)) {
         emit(NE_SOCKET_ERROR, c, platform::winsock_error(errno));
         return;
     }
-    std::size_t end = request.find("\r\n\r\n");
-    std::string header = request.substr(0, end == std::string::npos ? request.size() : end + 4);
     emit(NE_REQUEST_SENT, c, 0, header.c_str());
     send_all(c, request, "Request Send failed (%i)");
 }
@@ -377,31 +391,50 @@ void socks_reply(HttpConnection* c, std::string_view& data) {
 
 // Receiving ------------------------------------------------------------------------------
 
-void headers_arrived(HttpConnection* c) {
+// `before` bytes were searched already. The header end cannot lie wholly
+// among them, so the search starts three bytes back: an answer whose headers
+// never end costs time in proportion to its length, not to its square.
+void headers_arrived(HttpConnection* c, int32_t before) {
     std::string_view block(c->response.data(), static_cast<std::size_t>(c->stored));
-    long offset = find_body_offset(block);
+    const std::size_t from = before > 3 ? static_cast<std::size_t>(before - 3) : 0;
+    long offset = find_body_offset(block.substr(from));
     if (offset < 0) return;
     c->headers_complete = true;
-    c->body_offset = static_cast<int32_t>(offset);
+    c->body_offset = static_cast<int32_t>(from + static_cast<std::size_t>(offset));
     c->status = static_cast<uint16_t>(parse_status(block));
     c->last_modified = parse_last_modified(block);
     c->content_length = parse_content_length(block);
-}
-
-void open_output(HttpConnection* c) {
-    std::remove(c->output_file_name.c_str());
-    c->output_file =
-        ::open(c->output_file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (c->output_file < 0) return;
-    const char* body = c->response.data() + c->body_offset;
-    std::size_t n = static_cast<std::size_t>(c->stored - c->body_offset);
-    if (n > 0 && ::write(c->output_file, body, n) < 0) close_output(c);
 }
 
 void finish(HttpConnection* c) {
     close_socket(c);
     close_output(c);
     if (!c->completing) http_complete(c);
+}
+
+// A download whose file cannot be written fails: reporting success for a
+// file that is not there would lose the download without a word.
+bool open_output(HttpConnection* c) {
+    std::remove(c->output_file_name.c_str());
+    c->output_file =
+        ::open(c->output_file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const char* body = c->response.data() + c->body_offset;
+    std::size_t n = static_cast<std::size_t>(c->stored - c->body_offset);
+    if (c->output_file < 0 ||
+        (n > 0 && ::write(c->output_file, body, n) != static_cast<ssize_t>(n))) {
+        error_text(c, "File Write Error");
+        c->flags |= HF_FAILED;
+        finish(c);
+        return false;
+    }
+    return true;
+}
+
+// The received count saturates: a download to a file is not limited, and
+// the count must not wrap on one larger than 2 GB.
+void count_received(HttpConnection* c, ssize_t n) {
+    int64_t total = static_cast<int64_t>(c->received) + n;
+    c->received = total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
 }
 
 void one_read(HttpConnection* c) {
@@ -422,13 +455,13 @@ void one_read(HttpConnection* c) {
         cl.total_received += n;
         c->flags &= static_cast<uint16_t>(~HF_TIMEOUT);
         c->ticks = 0;
-        if (::write(c->output_file, buffer, static_cast<std::size_t>(n)) < 0) {
+        if (::write(c->output_file, buffer, static_cast<std::size_t>(n)) != n) {
             error_text(c, "File Write Error");
             c->flags |= HF_FAILED;
             finish(c);
             return;
         }
-        c->received += static_cast<int32_t>(n);
+        count_received(c, n);
         emit(NE_PROGRESS, c, n);
         if (c->byte_limit > 0 && c->received > c->byte_limit) finish(c);
         return;
@@ -467,12 +500,14 @@ void one_read(HttpConnection* c) {
             c->response.resize(want, 0);
         }
         std::copy(data.begin(), data.end(), c->response.begin() + c->stored);
+        const int32_t before = c->stored;
         c->stored += static_cast<int32_t>(data.size());
-        c->received += static_cast<int32_t>(data.size());
+        count_received(c, static_cast<ssize_t>(data.size()));
         if (!c->headers_complete) {
-            headers_arrived(c);
-            if (c->headers_complete && !c->output_file_name.empty() && c->output_file < 0)
-                open_output(c);
+            headers_arrived(c, before);
+            if (c->headers_complete && !c->output_file_name.empty() && c->output_file < 0 &&
+                !open_output(c))
+                return;
         }
         emit(NE_PROGRESS, c, static_cast<long>(data.size()));
     }
@@ -482,13 +517,20 @@ void one_read(HttpConnection* c) {
 // What waits after the peer closed is read to its end before completing.
 void drain(HttpConnection* c) {
     Client& cl = client();
+    // A read may complete the connection and the owner restart it (a
+    // redirect): the new attempt's socket is not this drain's to read.
+    const int socket = c->socket;
+    const uint8_t attempt = c->redirect_count;
+    auto same_attempt = [&] {
+        return http_is_live(c) != nullptr && c->socket == socket && c->redirect_count == attempt;
+    };
     for (;;) {
         char probe;
         ssize_t peek = ::recv(c->socket, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
         if (peek > 0) {
             c->state = c->state == CS_SOCKS ? CS_SOCKS : CS_RECEIVE;
             one_read(c);
-            if (http_is_live(c) == nullptr || c->socket < 0) return;
+            if (!same_attempt()) return;
             continue;
         }
         if (peek < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -498,7 +540,7 @@ void drain(HttpConnection* c) {
         }
         break;
     }
-    if (http_is_live(c) == nullptr) return;
+    if (!same_attempt()) return;
     close_output(c);
     if (!c->completing) {
         close_socket(c);
@@ -518,7 +560,9 @@ void on_socket(uintptr_t wparam, intptr_t lparam) {
         return;
     }
     uint32_t event = platform::select_event(lparam);
-    if (event == platform::FD_READ) {
+    if (event == platform::FD_WRITE) {
+        send_more(c);
+    } else if (event == platform::FD_READ) {
         if (c->state != CS_SOCKS) c->state = CS_RECEIVE;
         one_read(c);
     } else if (event == platform::FD_CLOSE) {
@@ -828,6 +872,7 @@ bool http_restart(HttpConnection* c) {
     close_output(c);
     c->socks_step = 0;
     c->socks_reply.clear();
+    c->unsent.clear();
     close_socket(c);
     c->state = CS_IDLE;
     c->socket = new_socket();

@@ -110,7 +110,9 @@ struct HttpConnection {
     uint8_t hold = 0;
     bool completing = false;
     bool transfer_owned = false;
-    std::string socks_reply;  // SOCKS reply bytes gathered so far
+    std::string socks_reply;             // SOCKS reply bytes gathered so far
+    std::string unsent;                  // what the socket did not take at once
+    const char* send_failure = nullptr;  // the failure text of what is unsent
 
     // The body as received (in memory); empty before the header end.
     std::string_view body() const;

@@ -87,11 +87,14 @@ std::string header_block(const RequestSettings& s, const std::string& url, long 
     return h;
 }
 
-std::string compose_request(const RequestSettings& s, const std::string& url, bool head) {
+std::string compose_request(const RequestSettings& s, const std::string& url, bool head,
+                            std::string* header) {
     std::string path = request_path(url);
     if (path.rfind("/POST", 0) != 0) {
         std::string target = cut_before(is_proxied(s) ? url : path, '#');
-        return std::string(head ? "HEAD " : "GET ") + target + " " + header_block(s, url, -1);
+        std::string block = header_block(s, url, -1);
+        if (header != nullptr) *header = block;
+        return std::string(head ? "HEAD " : "GET ") + target + " " + block;
     }
     std::string request = path.substr(1);  // "POST target $HTTPbody"
     if (is_proxied(s)) {
@@ -101,10 +104,14 @@ std::string compose_request(const RequestSettings& s, const std::string& url, bo
     std::size_t marker = request.find("$HTTP");
     if (marker == std::string::npos) {
         // A pseudo-path without its marker carries no body.
-        return request + " " + header_block(s, url, 0);
+        std::string block = header_block(s, url, 0);
+        if (header != nullptr) *header = block;
+        return request + " " + block;
     }
     std::string body = request.substr(marker + 5);
-    return request.substr(0, marker) + header_block(s, url, static_cast<long>(body.size())) + body;
+    std::string block = header_block(s, url, static_cast<long>(body.size()));
+    if (header != nullptr) *header = block;
+    return request.substr(0, marker) + block + body;
 }
 
 std::string base64(const std::string& bytes) {

@@ -39,8 +39,10 @@ bool is_post(const std::string& url);
 // The header block from "HTTP/1.0\r\n" to the blank line. `body_length` < 0:
 // not a POST (no Content-Length line).
 std::string header_block(const RequestSettings& s, const std::string& url, long body_length);
-// The whole request for the URL: GET, HEAD (when `head`) or POST.
-std::string compose_request(const RequestSettings& s, const std::string& url, bool head);
+// The whole request for the URL: GET, HEAD (when `head`) or POST. The header
+// block inside it also goes to `header` when given.
+std::string compose_request(const RequestSettings& s, const std::string& url, bool head,
+                            std::string* header = nullptr);
 
 // Base64 of "user:password" (the joined text cut at 99 characters).
 std::string proxy_credential_for(const std::string& user, const std::string& password);

@@ -1,6 +1,10 @@
 #include "net/http_client.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -57,6 +61,7 @@ class HttpClientTest : public test_support::DataDirTest {
             [this](int code, net::HttpConnection*, long value, const char* text) {
                 events_.push_back(code);
                 if (code == net::NE_SOCKET_ERROR) socket_errors_.push_back(value);
+                if (code == net::NE_REQUEST_SENT && text != nullptr) sent_headers_.push_back(text);
                 if (text != nullptr && (code == net::NE_ERROR_TEXT || code == net::NE_FATAL_TEXT))
                     texts_.push_back(text);
             });
@@ -84,6 +89,7 @@ class HttpClientTest : public test_support::DataDirTest {
     std::vector<int> events_;
     std::vector<long> socket_errors_;
     std::vector<std::string> texts_;
+    std::vector<std::string> sent_headers_;
 };
 
 TEST_F(HttpClientTest, GetAnAnswer) {
@@ -115,7 +121,8 @@ TEST_F(HttpClientTest, GetAnAnswer) {
     EXPECT_TRUE(saw(net::NE_RESOLVING));
     EXPECT_FALSE(saw(net::NE_RESOLVED));
     EXPECT_TRUE(saw(net::NE_CONNECTING));
-    EXPECT_TRUE(saw(net::NE_REQUEST_SENT));
+    ASSERT_EQ(sent_headers_.size(), 1u);
+    EXPECT_EQ(sent_headers_[0], server.requests()[0].substr(std::string("GET /page ").size()));
     EXPECT_TRUE(saw(net::NE_PROGRESS));
     EXPECT_TRUE(saw(net::NE_CLOSING));
     EXPECT_EQ(events_.back(), net::NE_ALL_DONE);
@@ -291,6 +298,82 @@ TEST_F(HttpClientTest, ProxyAuthenticationIsRetriedOnceWithTheCredential) {
     EXPECT_EQ(requests[0].find("Proxy-Authorization"), std::string::npos);
     EXPECT_NE(requests[1].find("Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n"),
               std::string::npos);
+}
+
+TEST_F(HttpClientTest, HeadersWithoutEndStopAtTheCap) {
+    FixtureServer server;
+    server.route("/endless", Route{{"HTTP/1.0 200 OK\r\nX-Long: "}, Behaviour::Endless});
+    Owner owner;
+    ASSERT_NE(net::http_fetch(server.url("/endless").c_str(), "", 0, &owner, on_complete), nullptr);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (owner.outcomes.empty() && std::chrono::steady_clock::now() < end) loop_.pump(20);
+    ASSERT_EQ(owner.outcomes.size(), 1u);
+    EXPECT_EQ(owner.outcomes[0].flags & (net::HF_OK | net::HF_FAILED), net::HF_FAILED);
+    EXPECT_EQ(owner.outcomes[0].body, "");
+}
+
+// A redirect answer that ends with the byte limit while the closed socket is
+// drained: the drain must leave the restarted attempt alone.
+TEST_F(HttpClientTest, RedirectFromTheDrainOfAClosedSocket) {
+    FixtureServer server;
+    server.route("/big",
+                 FixtureServer::answer(302, std::string(20000, 'm'), "Location: /final\r\n"));
+    server.route("/final", FixtureServer::answer(200, "done"));
+    Owner owner;
+    owner.answer = 2;
+    ASSERT_NE(net::http_fetch(server.url("/big").c_str(), "", 1000, &owner, on_complete), nullptr);
+    ASSERT_TRUE(wait_for(owner, 2));
+    EXPECT_EQ(owner.outcomes[0].flags, net::HF_MOVED | net::HF_FAILED);
+    EXPECT_EQ(owner.outcomes[1].flags, net::HF_OK);
+    EXPECT_EQ(owner.outcomes[1].body, "done");
+    EXPECT_EQ(net::http_connection_count(), 0);
+}
+
+// A request larger than the socket takes at once goes out as the peer reads;
+// a peer that never reads is ended by the watchdog, and the loop never stops
+// for it meanwhile.
+TEST_F(HttpClientTest, LargeRequestsNeverBlockTheLoop) {
+    FixtureServer server;
+    server.route("/cgi", FixtureServer::answer(200, "got it"));
+    const std::string body(4 << 20, 'q');
+    Owner owner;
+    std::string post = server.url("/POST /cgi $HTTP") + body;
+    ASSERT_NE(net::http_fetch(post.c_str(), "", 0, &owner, on_complete), nullptr);
+    ASSERT_TRUE(wait_for(owner, 1));
+    EXPECT_EQ(owner.outcomes[0].flags, net::HF_OK);
+    EXPECT_EQ(owner.outcomes[0].body, "got it");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].size(), server.requests()[0].find("\r\n\r\n") + 4 + body.size());
+
+    // A listener that never accepts: the connection completes in the
+    // backlog, and nobody ever reads.
+    int deaf = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(deaf, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(deaf, 4), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(deaf, reinterpret_cast<sockaddr*>(&a), &len);
+    net::http_set_tick(20);
+    std::string deaf_post =
+        "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/POST /cgi $HTTP" + body;
+    ASSERT_NE(net::http_fetch(deaf_post.c_str(), "", 0, &owner, on_complete), nullptr);
+    ASSERT_TRUE(wait_for(owner, 2));
+    EXPECT_EQ(owner.outcomes[1].flags, net::HF_FAILED);
+    ::close(deaf);
+}
+
+TEST_F(HttpClientTest, DownloadThatCannotBeWrittenFails) {
+    FixtureServer server;
+    server.route("/song.mp3", FixtureServer::answer(200, "tune"));
+    Owner owner;
+    ASSERT_NE(net::http_download(server.url("/song.mp3").c_str(), "no/such/dir/song.mp3", 0, &owner,
+                                 on_complete),
+              nullptr);
+    ASSERT_TRUE(wait_for(owner, 1));
+    EXPECT_EQ(owner.outcomes[0].flags & net::HF_FAILED, net::HF_FAILED);
+    EXPECT_NE(std::find(texts_.begin(), texts_.end(), " File Write Error"), texts_.end());
 }
 
 }  // namespace
