@@ -37,6 +37,9 @@ const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
         {"engines", "[--select NAME,...|--all|--none]",
          "list the engine profiles; change their selection", Needs::Session, run_engines},
+        {"fetch", "[--head] [--proxy URL] [--limit N] URL",
+         "fetch one address; the raw answer on stdout, the outcome on stderr", Needs::Session,
+         run_fetch},
         {"home", "", "print the data directory (created and seeded on first use)", Needs::Home,
          run_home},
         {"pack", "IN OUT", "write the text file IN in packed form to OUT (language files)",

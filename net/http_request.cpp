@@ -74,7 +74,7 @@ bool is_post(const std::string& url) {
 
 std::string header_block(const RequestSettings& s, const std::string& url, long body_length) {
     std::string h = "HTTP/1.0\r\n";
-    h += std::string("Connection: ") + (is_proxied(s) ? "Keep-Alive" : "close") + "\r\n";
+    h += std::string("Connection: ") + (is_http_proxied(s) ? "Keep-Alive" : "close") + "\r\n";
     if (!s.user_agent.empty()) h += "User-Agent: " + s.user_agent + "\r\n";
     // The Host line names the host alone: no port, and no user name either.
     if (url.find("//") != std::string::npos) h += "Host: " + url_host(url) + "\r\n";
@@ -91,13 +91,13 @@ std::string compose_request(const RequestSettings& s, const std::string& url, bo
                             std::string* header) {
     std::string path = request_path(url);
     if (path.rfind("/POST", 0) != 0) {
-        std::string target = cut_before(is_proxied(s) ? url : path, '#');
+        std::string target = cut_before(is_http_proxied(s) ? url : path, '#');
         std::string block = header_block(s, url, -1);
         if (header != nullptr) *header = block;
         return std::string(head ? "HEAD " : "GET ") + target + " " + block;
     }
     std::string request = path.substr(1);  // "POST target $HTTPbody"
-    if (is_proxied(s)) {
+    if (is_http_proxied(s)) {
         std::size_t pseudo = url.find("/POST");
         request.replace(0, 5, "POST " + url.substr(0, pseudo));
     }

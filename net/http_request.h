@@ -25,6 +25,15 @@ inline bool is_proxied(const RequestSettings& s) {
     return !s.proxy_host.empty();
 }
 
+// Whether the request itself goes to an HTTP proxy: the absolute address as
+// target and "Connection: Keep-Alive". Through a SOCKS tunnel the request
+// reaches the server itself and is the direct one: a server asked to keep
+// the connection alive would hold it open after its answer, and this client,
+// which waits for the close, would end every such transfer as a time-out.
+inline bool is_http_proxied(const RequestSettings& s) {
+    return is_proxied(s) && s.proxy_type != PROXY_SOCKS4 && s.proxy_type != PROXY_SOCKS5;
+}
+
 // Pieces of a URL text ---------------------------------------------------------
 // The path from the first "/" after the authority ("/" when none); cut at its
 // first ":" unless it is a "/POST" pseudo-path.

@@ -50,6 +50,15 @@ TEST(HttpRequest, TargetsDirectAndProxied) {
             << c.url;
         EXPECT_NE(proxied.find("Connection: Keep-Alive\r\n"), std::string::npos);
     }
+    // Through a SOCKS tunnel the request is the direct one.
+    for (int32_t type : {net::PROXY_SOCKS4, net::PROXY_SOCKS5}) {
+        RequestSettings socks = http_proxy();
+        socks.proxy_type = type;
+        EXPECT_EQ(net::compose_request(socks, "http://h/a#f", false),
+                  "GET /a HTTP/1.0\r\nConnection: close\r\nHost: h\r\n" + kAccept + "\r\n");
+        EXPECT_EQ(
+            net::compose_request(socks, "http://h/POST /c $HTTPq", false).rfind("POST /c ", 0), 0u);
+    }
     // The Host line never carries a port or a user name.
     EXPECT_NE(net::compose_request({}, "http://user:pw@h:81/p", false).find("\r\nHost: h\r\n"),
               std::string::npos);

@@ -1,0 +1,33 @@
+#include "app/network.h"
+
+#include "platform/message_loop.h"
+#include "project/settings_tables.h"
+
+namespace app {
+
+namespace {
+
+const char* text_or_null(const project::TextSetting& t) {
+    return t.has_value() ? t->c_str() : nullptr;
+}
+
+}  // namespace
+
+void start_network(net::NetEventHook hook) {
+    const project::Preferences& prefs = project::preferences();
+    net::http_init(&platform::MessageLoop::instance(), text_or_null(prefs.agent), std::move(hook));
+    net::http_set_tick(prefs.timeout);
+    apply_proxy_preferences();
+}
+
+void apply_proxy_preferences() {
+    const project::Preferences& prefs = project::preferences();
+    net::http_set_proxy(prefs.ftype, text_or_null(prefs.fhost), prefs.fport,
+                        text_or_null(prefs.fuser), text_or_null(prefs.fpass));
+}
+
+void stop_network() {
+    net::http_shutdown();
+}
+
+}  // namespace app
