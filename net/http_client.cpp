@@ -317,7 +317,7 @@ void socks_begin(HttpConnection* c) {
     }
     c->state = CS_SOCKS;
     c->socks_step = 1;
-    send_all(c, socks5_greeting(), "Request send Failed (%i)");
+    send_all(c, socks5_greeting(!cl.settings.proxy_user.empty()), "Request send Failed (%i)");
 }
 
 // Called once the destination's address is known (step 3).

@@ -164,8 +164,8 @@ std::string socks4_request(uint16_t port, const std::string& dotted_address,
     return out;
 }
 
-std::string socks5_greeting() {
-    return {'\x05', '\x01', '\x02'};
+std::string socks5_greeting(bool with_user) {
+    return {'\x05', '\x01', with_user ? '\x02' : '\x00'};
 }
 
 std::string socks5_authentication(const std::string& user, const std::string& password) {

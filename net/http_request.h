@@ -63,7 +63,11 @@ std::string local_user_id();
 // The connect request: version 4, command 1, port, address, user id, 0.
 std::string socks4_request(uint16_t port, const std::string& dotted_address,
                            const std::string& user_id);
-std::string socks5_greeting();  // 05 01 02
+// 05 01 02: one method offered, user name and password. Without a user name
+// the one method offered is 00, none: a server that keeps to the protocol
+// picks only from what it is offered, and a proxy without authentication
+// could never be used otherwise.
+std::string socks5_greeting(bool with_user = true);
 std::string socks5_authentication(const std::string& user, const std::string& password);
 std::string socks5_connect(uint16_t port, const std::string& dotted_address);
 

@@ -9,6 +9,8 @@ packages=(
     zlib1g-dev libdw-dev libc-ares-dev
     libsqlite3-dev
     clang libclang-rt-14-dev
+    # Real peers of the network tests and the speed benchmark.
+    tinyproxy microsocks dante-server nginx curl hyperfine
 )
 
 missing=()

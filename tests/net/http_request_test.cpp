@@ -107,6 +107,7 @@ TEST(HttpRequest, SocksMessages) {
               std::string("\x04\x01\x1f\x90\x0a\x01\x02\x03me\0", 11));
     EXPECT_EQ(net::socks4_request(80, "10.1.2.3", std::string(120, 'x')).size(), 9u + 90u);
     EXPECT_EQ(net::socks5_greeting(), std::string("\x05\x01\x02", 3));
+    EXPECT_EQ(net::socks5_greeting(false), std::string("\x05\x01\x00", 3));
     EXPECT_EQ(net::socks5_authentication("u", "pw"), std::string("\x01\x01u\x02pw", 6));
     EXPECT_EQ(net::socks5_authentication(std::string(300, 'a'), "").size(), 1u + 1u + 255u + 1u);
     EXPECT_EQ(net::socks5_connect(443, "127.0.0.1"),

@@ -1,0 +1,221 @@
+#include "tests/support/peer_process.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+namespace test_support {
+
+namespace {
+
+bool accepts(uint16_t port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool write_text(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << text;
+    return static_cast<bool>(f);
+}
+
+std::unique_ptr<PeerProcess> launch(const std::vector<std::string>& argv, uint16_t port,
+                                    const std::string& log, std::string& error) {
+    auto peer = std::make_unique<PeerProcess>();
+    if (!peer->start(argv, port, log, error)) return nullptr;
+    return peer;
+}
+
+}  // namespace
+
+uint16_t free_port() {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+std::string find_program(const std::string& name) {
+    std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    path += ":/usr/sbin:/sbin:/usr/bin:/bin";
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        std::size_t end = path.find(':', at);
+        if (end == std::string::npos) end = path.size();
+        std::string candidate = path.substr(at, end - at) + "/" + name;
+        if (end > at && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+        at = end + 1;
+    }
+    return {};
+}
+
+PeerProcess::~PeerProcess() {
+    stop();
+}
+
+bool PeerProcess::start(const std::vector<std::string>& argv, uint16_t port,
+                        const std::string& log_file, std::string& error) {
+    std::string program = find_program(argv.at(0));
+    if (program.empty()) {
+        error = argv[0] + " is not installed (scripts/install-deps.sh installs it)";
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        pid_ = -1;
+        error = "cannot start " + program;
+        return false;
+    }
+    port_ = port;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!accepts(port)) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            error = argv[0] + " ended before it listened (see " + log_file + ")";
+            return false;
+        }
+        if (std::chrono::steady_clock::now() > end) {
+            stop();
+            error = argv[0] + " did not listen on port " + std::to_string(port);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+void PeerProcess::stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pid_ = -1;
+}
+
+std::unique_ptr<PeerProcess> start_tinyproxy(const std::string& dir, const std::string& user,
+                                             const std::string& password, std::string& error) {
+    uint16_t port = free_port();
+    std::string conf = dir + "/tinyproxy.conf";
+    // The proxy forwards to this machine only, whatever a test asks of it.
+    std::string filter = dir + "/tinyproxy.filter";
+    std::string text = "Port " + std::to_string(port) +
+                       "\nListen 127.0.0.1\nTimeout 30\nMaxClients 50\nLogLevel Connect\n"
+                       "FilterDefaultDeny Yes\nFilter \"" +
+                       filter + "\"\n";
+    if (!user.empty()) text += "BasicAuth " + user + " " + password + "\n";
+    if (!write_text(filter, "^127\\.0\\.0\\.1$\n^localhost$\n") || !write_text(conf, text)) {
+        error = "cannot write " + conf;
+        return nullptr;
+    }
+    // -d: in the foreground, so that the pid is the server's.
+    return launch({"tinyproxy", "-d", "-c", conf}, port, dir + "/tinyproxy.log", error);
+}
+
+std::unique_ptr<PeerProcess> start_microsocks(const std::string& dir, const std::string& user,
+                                              const std::string& password, std::string& error) {
+    uint16_t port = free_port();
+    std::vector<std::string> argv = {"microsocks", "-i", "127.0.0.1", "-p", std::to_string(port)};
+    if (!user.empty()) argv.insert(argv.end(), {"-u", user, "-P", password});
+    return launch(argv, port, dir + "/microsocks.log", error);
+}
+
+std::unique_ptr<PeerProcess> start_danted(const std::string& dir, std::string& error) {
+    uint16_t port = free_port();
+    std::string conf = dir + "/danted.conf";
+    // Runs in the foreground as the user who starts it; the unprivileged
+    // user only matters when that is root.
+    std::string text =
+        "logoutput: stderr\n"
+        "internal: 127.0.0.1 port = " +
+        std::to_string(port) +
+        "\nexternal: 127.0.0.1\n"
+        "clientmethod: none\n"
+        "socksmethod: none\n"
+        "user.privileged: root\n"
+        "user.unprivileged: nobody\n"
+        "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
+        "socks pass { from: 127.0.0.0/8 to: 127.0.0.0/8 protocol: tcp }\n"
+        "socks block { from: 0.0.0.0/0 to: 0.0.0.0/0 }\n";
+    if (!write_text(conf, text)) {
+        error = "cannot write " + conf;
+        return nullptr;
+    }
+    return launch({"danted", "-f", conf, "-p", dir + "/danted.pid", "-N", "1"}, port,
+                  dir + "/danted.log", error);
+}
+
+std::unique_ptr<PeerProcess> start_nginx(const std::string& dir, std::string& error) {
+    uint16_t port = free_port();
+    std::string conf = dir + "/nginx.conf";
+    for (const char* sub : {"/tmp", "/www"}) ::mkdir((dir + sub).c_str(), 0755);
+    // The master stays in the foreground (its pid is ours to stop); every
+    // path it writes lies in the test's directory.
+    std::string text =
+        "daemon off;\nmaster_process on;\nworker_processes 1;\n"
+        "pid " +
+        dir + "/nginx.pid;\nerror_log " + dir +
+        "/nginx-error.log;\n"
+        "events { worker_connections 256; }\n"
+        "http {\n"
+        "  access_log off;\n"
+        "  client_body_temp_path " +
+        dir + "/tmp/body;\n  proxy_temp_path " + dir + "/tmp/proxy;\n  fastcgi_temp_path " + dir +
+        "/tmp/fastcgi;\n  uwsgi_temp_path " + dir + "/tmp/uwsgi;\n  scgi_temp_path " + dir +
+        "/tmp/scgi;\n"
+        "  server {\n    listen 127.0.0.1:" +
+        std::to_string(port) + ";\n    root " + dir +
+        "/www;\n    location = /moved { return 302 /page.html; }\n  }\n}\n";
+    if (::geteuid() == 0) text = "user root;\n" + text;  // workers read the test's directory
+    if (!write_text(conf, text)) {
+        error = "cannot write " + conf;
+        return nullptr;
+    }
+    return launch({"nginx", "-e", dir + "/nginx-error.log", "-p", dir, "-c", conf}, port,
+                  dir + "/nginx.log", error);
+}
+
+}  // namespace test_support
