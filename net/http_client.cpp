@@ -437,20 +437,26 @@ void count_received(HttpConnection* c, ssize_t n) {
     c->received = total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
 }
 
-void one_read(HttpConnection* c) {
+// What one read found.
+enum class ReadResult { Data, End, WouldBlock, Error };
+
+// One read of at most 252 bytes. While the drain runs (`draining`), the end
+// of the stream and an error are left to it: it completes the connection.
+ReadResult one_read(HttpConnection* c, bool draining = false) {
     Client& cl = client();
     char buffer[kReadSize];
     if (c->output_file >= 0) {
         ssize_t n = ::recv(c->socket, buffer, sizeof buffer, 0);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadResult::WouldBlock;
+        if (n <= 0 && draining) return n == 0 ? ReadResult::End : ReadResult::Error;
         if (n < 0) {
             emit(NE_SOCKET_ERROR, c, platform::winsock_error(errno));
             finish(c);
-            return;
+            return ReadResult::Error;
         }
         if (n == 0) {
             finish(c);
-            return;
+            return ReadResult::End;
         }
         cl.total_received += n;
         c->flags &= static_cast<uint16_t>(~HF_TIMEOUT);
@@ -459,16 +465,17 @@ void one_read(HttpConnection* c) {
             error_text(c, "File Write Error");
             c->flags |= HF_FAILED;
             finish(c);
-            return;
+            return ReadResult::Error;
         }
         count_received(c, n);
         emit(NE_PROGRESS, c, n);
         if (c->byte_limit > 0 && c->received > c->byte_limit) finish(c);
-        return;
+        return ReadResult::Data;
     }
 
     ssize_t n = ::recv(c->socket, buffer, sizeof buffer, 0);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadResult::WouldBlock;
+    if (n <= 0 && draining) return n == 0 ? ReadResult::End : ReadResult::Error;
     if (n < 0) {
         emit(NE_SOCKET_ERROR, c, platform::winsock_error(errno));
         if (c->received == 0) {
@@ -477,7 +484,7 @@ void one_read(HttpConnection* c) {
             c->flags |= HF_FAILED;
             finish(c);
         }
-        return;
+        return ReadResult::Error;
     }
     std::string_view data(buffer, static_cast<std::size_t>(n));
     if (n > 0) {
@@ -491,7 +498,7 @@ void one_read(HttpConnection* c) {
             error_text(c, "Answer too large");
             c->flags |= HF_FAILED;
             finish(c);
-            return;
+            return ReadResult::Error;
         }
         // The block grows in steps of 2048 bytes with 300 bytes of headroom.
         if (c->response.size() < static_cast<std::size_t>(c->stored) + 300 + data.size()) {
@@ -507,14 +514,17 @@ void one_read(HttpConnection* c) {
             headers_arrived(c, before);
             if (c->headers_complete && !c->output_file_name.empty() && c->output_file < 0 &&
                 !open_output(c))
-                return;
+                return ReadResult::Error;
         }
         emit(NE_PROGRESS, c, static_cast<long>(data.size()));
     }
     if (n == 0 || (c->byte_limit > 0 && c->received > c->byte_limit)) finish(c);
+    return n == 0 ? ReadResult::End : ReadResult::Data;
 }
 
 // What waits after the peer closed is read to its end before completing.
+// Reading until the read finds the end does what peeking before each read
+// would, with half the system calls.
 void drain(HttpConnection* c) {
     Client& cl = client();
     // A read may complete the connection and the owner restart it (a
@@ -525,22 +535,17 @@ void drain(HttpConnection* c) {
         return http_is_live(c) != nullptr && c->socket == socket && c->redirect_count == attempt;
     };
     for (;;) {
-        char probe;
-        ssize_t peek = ::recv(c->socket, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
-        if (peek > 0) {
-            c->state = c->state == CS_SOCKS ? CS_SOCKS : CS_RECEIVE;
-            one_read(c);
-            if (!same_attempt()) return;
-            continue;
-        }
-        if (peek < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (c->state != CS_SOCKS) c->state = CS_RECEIVE;
+        ReadResult r = one_read(c, true);
+        if (!same_attempt()) return;
+        if (r == ReadResult::Data) continue;
+        if (r == ReadResult::WouldBlock) {
             c->state = CS_IDLE;
             if (!cl.loop->wait_message(cl.watchdog_period)) break;
             continue;
         }
         break;
     }
-    if (!same_attempt()) return;
     close_output(c);
     if (!c->completing) {
         close_socket(c);

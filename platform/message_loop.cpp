@@ -156,10 +156,12 @@ struct MessageLoop::State {
         const auto wparam = static_cast<uintptr_t>(fd);
         if (w.connecting && (ev & (EPOLLOUT | EPOLLERR | EPOLLHUP)) != 0) {
             w.connecting = false;
-            post(w.target, w.message, wparam,
-                 select_lparam(FD_CONNECT, winsock_error(socket_error(fd))));
-            update_mask(fd, w);
-            return;  // the owner registers for reading once it has sent
+            const int error = (ev & (EPOLLERR | EPOLLHUP)) != 0 ? socket_error(fd) : 0;
+            post(w.target, w.message, wparam, select_lparam(FD_CONNECT, winsock_error(error)));
+            // The mask is left as it is: the owner registers for reading as
+            // it handles the message, and only if it does not is the mask
+            // brought up to date at the next report.
+            return;
         }
         if ((ev & EPOLLOUT) != 0 && (w.events & FD_WRITE) != 0 && !w.write_queued && !w.closed &&
             (ev & EPOLLERR) == 0) {
@@ -191,8 +193,12 @@ struct MessageLoop::State {
         }
         if ((ev & (EPOLLRDHUP | EPOLLHUP)) != 0) {
             w.closed = true;
-            if ((w.events & FD_CLOSE) != 0)
+            if ((w.events & FD_CLOSE) != 0) {
+                // The owner closes the socket as it handles the message;
+                // only if it does not is the mask emptied at the next report.
                 post(w.target, w.message, wparam, select_lparam(FD_CLOSE, 0));
+                return;
+            }
         }
         update_mask(fd, w);
     }

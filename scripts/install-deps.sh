@@ -10,7 +10,7 @@ packages=(
     libsqlite3-dev
     clang libclang-rt-14-dev
     # Real peers of the network tests and the speed benchmark.
-    tinyproxy microsocks dante-server nginx curl hyperfine
+    tinyproxy microsocks dante-server nginx curl hyperfine time
 )
 
 missing=()
