@@ -13,7 +13,8 @@ void start_network(net::NetEventHook hook);
 // Hands the client the firewall page's proxy: type "ftype", host "fhost",
 // port "fport", user "fuser", password "fpass". Start-up and a confirmed
 // preferences dialog both use this one pair of host and port, the pair that
-// adoption of the system proxy fills too.
+// adoption of the system proxy fills too. While that proxy is the system's,
+// the hosts of the system's no_proxy list are reached without it.
 void apply_proxy_preferences();
 
 // Cancels every transfer and stops the client.

@@ -14,6 +14,7 @@
 
 #include "core/text.h"
 #include "net/http_response.h"
+#include "net/proxy_url.h"
 #include "platform/message_loop.h"
 
 namespace net {
@@ -47,6 +48,7 @@ struct Client {
     bool tick_set = false;
     bool cancelling = false;
     int64_t total_received = 0;
+    std::string proxy_bypass;
 };
 
 Client& client() {
@@ -127,12 +129,23 @@ void close_socket(HttpConnection* c) {
     }
 }
 
-bool proxied() {
-    return is_proxied(client().settings);
+bool proxied(const HttpConnection* c) {
+    return is_proxied(client().settings) && !c->direct;
 }
-bool socks() {
-    return proxied() && (client().settings.proxy_type == PROXY_SOCKS4 ||
-                         client().settings.proxy_type == PROXY_SOCKS5);
+bool socks(const HttpConnection* c) {
+    return proxied(c) && (client().settings.proxy_type == PROXY_SOCKS4 ||
+                          client().settings.proxy_type == PROXY_SOCKS5);
+}
+
+// The settings a request of this connection is composed with: without the
+// proxy for a host that bypasses it.
+RequestSettings request_settings(const HttpConnection* c) {
+    RequestSettings s = client().settings;
+    if (c->direct) {
+        s.proxy_type = PROXY_NONE;
+        s.proxy_host.clear();
+    }
+    return s;
 }
 
 void remove_connection(HttpConnection* c) {
@@ -196,7 +209,8 @@ void send_request(HttpConnection* c) {
     Client& cl = client();
     c->state = CS_SEND;
     std::string header;
-    std::string request = compose_request(cl.settings, c->url, (c->flags & HF_HEAD) != 0, &header);
+    std::string request =
+        compose_request(request_settings(c), c->url, (c->flags & HF_HEAD) != 0, &header);
     if (!cl.loop->async_select(c->socket, cl.window.get(), kSocketMessage,
                                platform::FD_READ | platform::FD_CLOSE)) {
         emit(NE_SOCKET_ERROR, c, platform::winsock_error(errno));
@@ -212,8 +226,8 @@ void connect_now(HttpConnection* c) {
     Client& cl = client();
     c->state = CS_CONNECT;
     emit(NE_CONNECTING, c);
-    uint16_t port = proxied() && c->socks_step == 0 ? static_cast<uint16_t>(cl.settings.proxy_port)
-                                                    : url_port(c->url);
+    uint16_t port = proxied(c) && c->socks_step == 0 ? static_cast<uint16_t>(cl.settings.proxy_port)
+                                                     : url_port(c->url);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
@@ -275,7 +289,8 @@ void resolve(HttpConnection* c, const std::string& host_in) {
 void start(HttpConnection* c) {
     Client& cl = client();
     if (c->redirect_count == 0) emit(NE_RESOLVING, c);
-    std::string host = proxied() && c->socks_step == 0 ? cl.settings.proxy_host : url_host(c->url);
+    c->direct = !cl.proxy_bypass.empty() && bypasses_proxy(cl.proxy_bypass, url_host(c->url));
+    std::string host = proxied(c) && c->socks_step == 0 ? cl.settings.proxy_host : url_host(c->url);
     resolve(c, host);
 }
 
@@ -586,7 +601,7 @@ void on_connect(uintptr_t wparam, intptr_t lparam) {
         finish(c);
         return;
     }
-    if (c->state == CS_SEND || !socks()) {
+    if (c->state == CS_SEND || !socks(c)) {
         send_request(c);
     } else {
         c->socks_step = 0;
@@ -679,6 +694,7 @@ void http_shutdown() {
     http_cancel_all();
     stop_timers();
     cl.settings = {};
+    cl.proxy_bypass.clear();
     cl.hook = nullptr;
     cl.window.reset();
     cl.loop = nullptr;
@@ -707,6 +723,10 @@ void http_set_proxy(int32_t type, const char* host, int32_t port, const char* us
     s.proxy_port = port != 0 ? port : 80;
     s.proxy_user = user != nullptr ? user : "";
     s.proxy_password = password != nullptr ? password : "";
+}
+
+void http_set_proxy_bypass(const char* list) {
+    client().proxy_bypass = list != nullptr ? list : "";
 }
 
 int http_set_tick(int milliseconds) {

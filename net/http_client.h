@@ -111,6 +111,7 @@ struct HttpConnection {
     bool completing = false;
     bool transfer_owned = false;
     std::string socks_reply;             // SOCKS reply bytes gathered so far
+    bool direct = false;                 // this attempt bypasses the proxy (http_set_proxy_bypass)
     std::string unsent;                  // what the socket did not take at once
     const char* send_failure = nullptr;  // the failure text of what is unsent
 
@@ -126,6 +127,9 @@ void http_set_agent(const char* user_agent);
 // type 0 clears host, user and password; port 0 keeps 80.
 void http_set_proxy(int32_t type, const char* host, int32_t port, const char* user,
                     const char* password);
+// Hosts reached without the proxy, as a no_proxy text (net/proxy_url.h);
+// null or "" for none. Decided for each attempt as it starts.
+void http_set_proxy_bypass(const char* list);
 // Sets the watchdog period (0 only reads it); returns the period.
 int http_set_tick(int milliseconds);
 const RequestSettings& http_settings();

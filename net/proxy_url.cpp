@@ -90,6 +90,70 @@ std::optional<ProxyAddress> parse_proxy_url(const std::string& text, std::string
     return p;
 }
 
+namespace {
+
+int protocol_number(const std::string& name) {
+    static const char* const kNames[] = {"ftp", "gopher", "http", "https"};
+    for (int i = 0; i < 4; ++i) {
+        if (strcasecmp(name.c_str(), kNames[i]) == 0) return i + 1;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::optional<ListedProxy> proxy_from_list(const std::string& list, const std::string& protocol) {
+    const int wanted = protocol_number(protocol);
+    std::size_t at = 0;
+    while (at < list.size()) {
+        std::size_t end = list.find(';', at);
+        if (end == std::string::npos) end = list.size();
+        std::string entry = list.substr(at, end - at);
+        at = end + 1;
+        if (entry.empty()) continue;
+        std::size_t colon = entry.find(':');
+        std::size_t equals = entry.find('=');
+        int number = 0;
+        std::string host = entry.substr(0, colon);
+        if (equals != std::string::npos && equals < colon) {
+            number = protocol_number(entry.substr(0, equals));
+            host = entry.substr(
+                equals + 1, colon == std::string::npos ? std::string::npos : colon - equals - 1);
+        }
+        if (number == -1) return std::nullopt;
+        if (number != 0 && number != wanted) continue;
+        ListedProxy p;
+        p.host = host;
+        if (colon != std::string::npos) {
+            for (std::size_t i = colon + 1;
+                 i < entry.size() && entry[i] >= '0' && entry[i] <= '9' && p.port < 100000; ++i)
+                p.port = p.port * 10 + (entry[i] - '0');
+        }
+        return p;
+    }
+    return std::nullopt;
+}
+
+bool bypasses_proxy(const std::string& bypass_list, const std::string& host) {
+    if (host.empty()) return false;
+    std::size_t at = 0;
+    while (at < bypass_list.size()) {
+        std::size_t end = bypass_list.find_first_of(", \t", at);
+        if (end == std::string::npos) end = bypass_list.size();
+        std::string name = bypass_list.substr(at, end - at);
+        at = end + 1;
+        if (name == "*") return true;
+        std::size_t colon = name.find(':');
+        if (colon != std::string::npos) name.resize(colon);
+        while (!name.empty() && name[0] == '.') name.erase(0, 1);
+        if (name.empty() || name.size() > host.size()) continue;
+        const std::size_t start = host.size() - name.size();
+        if (strcasecmp(host.c_str() + start, name.c_str()) != 0) continue;
+        if (start == 0 || host[start - 1] == '.') return true;
+    }
+    return false;
+}
+
 std::string flag_names(uint16_t flags) {
     static const std::pair<uint16_t, const char*> kNames[] = {
         {HF_HEAD, "HF_HEAD"},       {HF_CANCELLED, "HF_CANCELLED"}, {HF_OK, "HF_OK"},

@@ -27,6 +27,23 @@ inline constexpr int32_t kDefaultSocksPort = 1080;
 // "/". Nothing when the text is not such an address; `error` then says why.
 std::optional<ProxyAddress> parse_proxy_url(const std::string& text, std::string& error);
 
+// The system's proxy list: entries separated by ";", each "host:port" (for
+// every protocol) or "name=host:port" (for the protocol of that name: ftp,
+// gopher, http, https). The first entry for every protocol or for
+// `protocol` gives the host and port (0 when the entry names none); an entry
+// of an unknown protocol ends the search with nothing, as the end does.
+struct ListedProxy {
+    std::string host;
+    int32_t port = 0;
+};
+std::optional<ListedProxy> proxy_from_list(const std::string& list, const std::string& protocol);
+
+// Whether `host` is to be reached without the proxy: the list is a no_proxy
+// text, names separated by "," or blanks; "*" names every host, a name also
+// covers its subdomains (a leading "." changes nothing), a port after the
+// name is ignored; compared without regard to case.
+bool bypasses_proxy(const std::string& bypass_list, const std::string& host);
+
 // "HF_HEAD|HF_OK": the set bits by name in the order of their values; "0"
 // when none is set.
 std::string flag_names(uint16_t flags);

@@ -139,6 +139,23 @@ TEST_F(FetchCommandTest, SavedProxyAndTheOverrideForOneRun) {
               std::string::npos);
 }
 
+// The environment's proxy is adopted at start-up, and its no_proxy hosts are
+// reached directly.
+TEST_F(FetchCommandTest, SystemProxyAndItsBypassList) {
+    const std::string dead = "http://127.0.0.1:" + std::to_string(test_support::free_port());
+    ::setenv("http_proxy", dead.c_str(), 1);
+    Result through = run({"fetch", url("/page.html")});
+    EXPECT_EQ(through.status, cli::kExitFailed);
+    EXPECT_NE(through.err.find("NE_SOCKET_ERROR: 10061"), std::string::npos) << through.err;
+    ::setenv("no_proxy", "localhost,127.0.0.1", 1);
+    Result bypassed = run({"fetch", url("/page.html")});
+    ::unsetenv("http_proxy");
+    ::unsetenv("no_proxy");
+    EXPECT_EQ(bypassed.status, cli::kExitOk) << bypassed.err;
+    // Adopted, not stored.
+    EXPECT_EQ(read_file("home/config.ini").find("fhost"), std::string::npos);
+}
+
 TEST_F(FetchCommandTest, BadUsage) {
     const std::vector<std::vector<std::string>> bad = {
         {"fetch"},

@@ -309,4 +309,26 @@ TEST_F(HttpClientTest, DownloadThatCannotBeWrittenFails) {
     EXPECT_NE(std::find(texts_.begin(), texts_.end(), " File Write Error"), texts_.end());
 }
 
+// Hosts of the bypass list are reached directly while the proxy applies to
+// the rest; the choice is made again for each attempt.
+TEST_F(HttpClientTest, ProxyBypassList) {
+    FixtureServer server;
+    FixtureServer proxy;
+    // Another loopback address: not in the list, so it goes through the proxy.
+    const std::string other = "http://127.0.0.2:" + std::to_string(server.port()) + "/x";
+    server.route("/direct", FixtureServer::answer(302, "", "Location: " + other + "\r\n"));
+    proxy.route(other, FixtureServer::answer(200, "via the proxy"));
+    net::http_set_proxy(net::PROXY_HTTP, "127.0.0.1", proxy.port(), "", "");
+    net::http_set_proxy_bypass("localhost, 127.0.0.1");
+    Owner owner;
+    owner.answer = 2;
+    ASSERT_NE(net::http_fetch(server.url("/direct").c_str(), "", 0, &owner, on_complete), nullptr);
+    ASSERT_TRUE(wait_for(owner, 2));
+    EXPECT_EQ(owner.outcomes[1].flags, net::HF_OK);
+    EXPECT_EQ(owner.outcomes[1].body, "via the proxy");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].rfind("GET /direct HTTP/1.0\r\nConnection: close\r\n", 0), 0u);
+    EXPECT_EQ(proxy.requests().size(), 1u);
+}
+
 }  // namespace

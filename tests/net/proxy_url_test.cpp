@@ -56,4 +56,55 @@ TEST(ProxyUrl, FlagAndEventNames) {
     EXPECT_EQ(net::event_name(77), "NE_77");
 }
 
+TEST(ProxyUrl, SystemProxyLists) {
+    struct Case {
+        const char* list;
+        const char* host;  // nullptr: nothing applies
+        int32_t port;
+    };
+    const Case cases[] = {
+        {"http=p1:8080;ftp=p2:21", "p1", 8080},
+        {"ftp=p2:21;http=p1:8080", "p1", 8080},
+        {"p3:3128", "p3", 3128},
+        {"HTTP=p4:81", "p4", 81},
+        {"https=s:443;p5:3128", "p5", 3128},
+        {"socks=s:1080;http=p1:8080", nullptr, 0},
+        {"ftp=p2:21", nullptr, 0},
+        {"http=p6", "p6", 0},
+        {";;p7:8", "p7", 8},
+        {"", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        std::optional<net::ListedProxy> p = net::proxy_from_list(c.list, "http");
+        if (c.host == nullptr) {
+            EXPECT_FALSE(p.has_value()) << c.list;
+            continue;
+        }
+        ASSERT_TRUE(p.has_value()) << c.list;
+        EXPECT_EQ(p->host, c.host) << c.list;
+        EXPECT_EQ(p->port, c.port) << c.list;
+    }
+}
+
+TEST(ProxyUrl, HostsThatBypassTheProxy) {
+    struct Case {
+        const char* list;
+        const char* host;
+        bool bypass;
+    };
+    const Case cases[] = {
+        {"localhost,127.0.0.1", "127.0.0.1", true},
+        {"localhost, example.com", "www.Example.COM", true},
+        {".example.com", "example.com", true},
+        {"example.com", "badexample.com", false},
+        {"example.com:8080", "example.com", true},
+        {"*", "anything.test", true},
+        {"", "anything.test", false},
+        {"other.test", "anything.test", false},
+        {"127.0.0.1", "127.0.0.10", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(net::bypasses_proxy(c.list, c.host), c.bypass) << c.list << " / " << c.host;
+}
+
 }  // namespace
