@@ -119,7 +119,7 @@ int run_fetch(Invocation& call) {
                                   : net::http_fetch(url.c_str(), "", limit, &outcome, on_fetched);
     if (c == nullptr) {
         app::stop_network();
-        return usage(call, "cannot fetch '" + url + "': not an http:// address");
+        return usage(call, "cannot fetch '" + url + "': not an http:// or https:// address");
     }
     platform::MessageLoop& loop = platform::MessageLoop::instance();
     bool cancelled = false;

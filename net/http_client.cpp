@@ -15,6 +15,7 @@
 #include "core/text.h"
 #include "net/http_response.h"
 #include "net/proxy_url.h"
+#include "net/secure_transfer.h"
 #include "platform/message_loop.h"
 
 namespace net {
@@ -58,6 +59,10 @@ Client& client() {
 
 void emit(int code, HttpConnection* c, long value = 0, const char* text = nullptr) {
     if (client().hook) client().hook(code, c, value, text);
+}
+
+bool secure_url(const std::string& url) {
+    return secure::is_secure_url(url.c_str());
 }
 
 void error_text(HttpConnection* c, const char* message) {
@@ -150,6 +155,7 @@ RequestSettings request_settings(const HttpConnection* c) {
 
 void remove_connection(HttpConnection* c) {
     Client& cl = client();
+    secure::stop(c);
     close_socket(c);
     emit(NE_CLOSING, c);
     auto it =
@@ -643,14 +649,32 @@ void watchdog() {
     if (c->state == CS_DEAD) release_first_dead_block();
 }
 
+// An https address runs in the secure service: no socket of ours, state
+// CS_DEAD, status preset to 200, transfer owned until the service ends it.
+bool start_secure(HttpConnection* c) {
+    Client& cl = client();
+    c->state = CS_DEAD;
+    c->status = 200;
+    c->transfer_owned = true;
+    c->direct = !cl.proxy_bypass.empty() && bypasses_proxy(cl.proxy_bypass, url_host(c->url));
+    if (secure::start(c, cl.settings, cl.watchdog_period)) return true;
+    c->transfer_owned = false;
+    return false;
+}
+
 HttpConnection* create(const char* url, const char* label, int32_t limit, void* user_data,
-                       CompletionCallback callback, uint16_t flags) {
+                       CompletionCallback callback, uint16_t flags,
+                       const char* output_file_name = nullptr) {
     Client& cl = client();
     if (cl.loop == nullptr || url == nullptr || strncasecmp(url, "http", 4) != 0) return nullptr;
-    int fd = new_socket();
-    if (fd < 0) {
-        error_text(nullptr, "Unable to get socket.");
-        return nullptr;
+    const bool secure = secure::is_secure_url(url);
+    int fd = -1;
+    if (!secure) {
+        fd = new_socket();
+        if (fd < 0) {
+            error_text(nullptr, "Unable to get socket.");
+            return nullptr;
+        }
     }
     auto owned = std::make_unique<HttpConnection>();
     HttpConnection* c = owned.get();
@@ -660,13 +684,22 @@ HttpConnection* create(const char* url, const char* label, int32_t limit, void* 
     start_timers();
     c->url = url;
     c->label = label != nullptr ? label : "";
+    if (output_file_name != nullptr) c->output_file_name = output_file_name;
     c->byte_limit = limit;
     c->callback = callback;
     c->user_data = user_data;
     c->state = CS_IDLE;
     c->flags = flags;
     c->hold = 1;
-    start(c);
+    if (secure) {
+        if (!start_secure(c)) {
+            c->callback = nullptr;
+            remove_connection(c);
+            return nullptr;
+        }
+    } else {
+        start(c);
+    }
     c = http_is_live(c);
     if (c != nullptr) c->hold = 0;
     return c;
@@ -686,6 +719,7 @@ void http_init(platform::MessageLoop* loop, const char* user_agent, NetEventHook
     cl.loop = loop;
     cl.settings.user_agent = user_agent != nullptr ? user_agent : "";
     cl.hook = std::move(hook);
+    secure::init(loop);
     start_timers();
 }
 
@@ -693,6 +727,7 @@ void http_shutdown() {
     Client& cl = client();
     http_cancel_all();
     stop_timers();
+    secure::shutdown();
     cl.settings = {};
     cl.proxy_bypass.clear();
     cl.hook = nullptr;
@@ -748,9 +783,6 @@ const RequestSettings& http_settings() {
 
 HttpConnection* http_fetch(const char* url, const char* label, int32_t limit, void* user_data,
                            CompletionCallback callback) {
-    // Secure addresses go to the platform's TLS transfer service, which is
-    // not part of this client yet.
-    if (url != nullptr && core::text_find_nocase(url, "https://") != nullptr) return nullptr;
     return create(url, label, limit, user_data, callback, 0);
 }
 
@@ -761,10 +793,8 @@ HttpConnection* http_head(const char* url, const char* label, int32_t limit, voi
 
 HttpConnection* http_download(const char* url, const char* file_name, int32_t limit,
                               void* user_data, CompletionCallback callback) {
-    if (url != nullptr && core::text_find_nocase(url, "https://") != nullptr) return nullptr;
-    HttpConnection* c = create(url, "Downloading", limit, user_data, callback, 0);
-    if (c != nullptr) c->output_file_name = file_name != nullptr ? file_name : "";
-    return c;
+    return create(url, "Downloading", limit, user_data, callback, 0,
+                  file_name != nullptr ? file_name : "");
 }
 
 void http_cancel_all() {
@@ -899,7 +929,10 @@ bool http_restart(HttpConnection* c) {
     c->socks_reply.clear();
     c->unsent.clear();
     close_socket(c);
+    secure::stop(c);
     c->state = CS_IDLE;
+    // A redirect may lead from http to https and back.
+    if (secure_url(c->url)) return start_secure(c);
     c->socket = new_socket();
     if (c->socket < 0) {
         error_text(c, "Unable to get socket.");
@@ -907,6 +940,10 @@ bool http_restart(HttpConnection* c) {
     }
     start(c);
     return true;
+}
+
+void http_emit(int code, HttpConnection* connection, long value, const char* text) {
+    emit(code, connection, value, text);
 }
 
 }  // namespace net

@@ -150,6 +150,9 @@ int64_t http_total_received();
 // The loop's messages for the client; 1 when it handled one.
 int http_on_message(uint32_t message, uintptr_t wparam, intptr_t lparam);
 
+// Sends an event to the hook (the https service reports through it too).
+void http_emit(int code, HttpConnection* connection, long value, const char* text);
+
 // Completion and restarts (the owner's side of an answer) -----------------------------
 void http_complete(HttpConnection* connection);
 bool http_restart(HttpConnection* connection);

@@ -188,34 +188,84 @@ std::unique_ptr<PeerProcess> start_danted(const std::string& dir, std::string& e
                   dir + "/danted.log", error);
 }
 
-std::unique_ptr<PeerProcess> start_nginx(const std::string& dir, std::string& error) {
-    uint16_t port = free_port();
-    std::string conf = dir + "/nginx.conf";
+std::unique_ptr<PeerProcess> start_nginx(const std::string& dir, std::string& error,
+                                         const NginxOptions& o) {
+    uint16_t port = o.port != 0 ? o.port : free_port();
+    const std::string base = dir + "/" + o.name;
+    std::string conf = base + ".conf";
     for (const char* sub : {"/tmp", "/www"}) ::mkdir((dir + sub).c_str(), 0755);
+    std::string tls;
+    if (!o.certificate.empty()) {
+        tls = " ssl;\n    ssl_certificate " + o.certificate + ";\n    ssl_certificate_key " + o.key;
+    }
     // The master stays in the foreground (its pid is ours to stop); every
     // path it writes lies in the test's directory.
     std::string text =
         "daemon off;\nmaster_process on;\nworker_processes 1;\n"
         "pid " +
-        dir + "/nginx.pid;\nerror_log " + dir +
-        "/nginx-error.log;\n"
+        base + ".pid;\nerror_log " + base +
+        "-error.log;\n"
         "events { worker_connections 256; }\n"
         "http {\n"
         "  access_log off;\n"
         "  client_body_temp_path " +
-        dir + "/tmp/body;\n  proxy_temp_path " + dir + "/tmp/proxy;\n  fastcgi_temp_path " + dir +
-        "/tmp/fastcgi;\n  uwsgi_temp_path " + dir + "/tmp/uwsgi;\n  scgi_temp_path " + dir +
+        dir +
+        "/tmp/body;\n"
+        "  proxy_temp_path " +
+        dir +
+        "/tmp/proxy;\n"
+        "  fastcgi_temp_path " +
+        dir +
+        "/tmp/fastcgi;\n"
+        "  uwsgi_temp_path " +
+        dir +
+        "/tmp/uwsgi;\n"
+        "  scgi_temp_path " +
+        dir +
         "/tmp/scgi;\n"
         "  server {\n    listen 127.0.0.1:" +
-        std::to_string(port) + ";\n    root " + dir +
-        "/www;\n    location = /moved { return 302 /page.html; }\n  }\n}\n";
+        std::to_string(port) + tls +
+        ";\n"
+        "    root " +
+        dir +
+        "/www;\n"
+        "    location = /moved { return 302 /page.html; }\n" +
+        o.extra + "  }\n}\n";
     if (::geteuid() == 0) text = "user root;\n" + text;  // workers read the test's directory
     if (!write_text(conf, text)) {
         error = "cannot write " + conf;
         return nullptr;
     }
-    return launch({"nginx", "-e", dir + "/nginx-error.log", "-p", dir, "-c", conf}, port,
-                  dir + "/nginx.log", error);
+    return launch({"nginx", "-e", base + "-error.log", "-p", dir, "-c", conf}, port, base + ".log",
+                  error);
+}
+
+bool make_test_certificates(const std::string& dir, std::string& error) {
+    if (find_program("openssl").empty()) {
+        error = "openssl is not installed";
+        return false;
+    }
+    if (!write_text(dir + "/server.ext", "subjectAltName=IP:127.0.0.1,DNS:localhost\n")) {
+        error = "cannot write " + dir + "/server.ext";
+        return false;
+    }
+    const std::string d = dir + "/";
+    const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+    const std::string commands[] = {
+        "openssl req -x509" + key + " -keyout " + d + "ca.key -out " + d +
+            "ca.pem -days 2 -subj /CN=Dravonel-Test-CA",
+        "openssl req" + key + " -keyout " + d + "server.key -out " + d +
+            "server.csr -subj /CN=127.0.0.1",
+        "openssl x509 -req -in " + d + "server.csr -CA " + d + "ca.pem -CAkey " + d +
+            "ca.key -CAcreateserial -out " + d + "server.pem -days 2 -extfile " + d + "server.ext",
+    };
+    for (const std::string& c : commands) {
+        if (std::system((c + " >>" + d + "openssl.log 2>&1").c_str()) != 0) {
+            error = "openssl failed (see " + d + "openssl.log)";
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace test_support

@@ -48,7 +48,20 @@ std::unique_ptr<PeerProcess> start_tinyproxy(const std::string& dir, const std::
 std::unique_ptr<PeerProcess> start_microsocks(const std::string& dir, const std::string& user,
                                               const std::string& password, std::string& error);
 std::unique_ptr<PeerProcess> start_danted(const std::string& dir, std::string& error);
-// Serves the files of dir/www.
-std::unique_ptr<PeerProcess> start_nginx(const std::string& dir, std::string& error);
+struct NginxOptions {
+    std::string name = "nginx";  // of its files in dir: name.conf, name.pid, name-error.log
+    uint16_t port = 0;           // 0: a free one
+    std::string certificate;     // with a key: TLS on the port
+    std::string key;
+    std::string extra;  // more lines for the server block
+};
+// Serves the files of dir/www; "/moved" answers 302 to "/page.html".
+std::unique_ptr<PeerProcess> start_nginx(const std::string& dir, std::string& error,
+                                         const NginxOptions& options = {});
+
+// A test certificate authority and a server certificate it signed for
+// 127.0.0.1 and localhost, made with openssl in dir: ca.pem, server.pem,
+// server.key. False with `error` set when openssl fails.
+bool make_test_certificates(const std::string& dir, std::string& error);
 
 }  // namespace test_support
