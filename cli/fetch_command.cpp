@@ -90,7 +90,11 @@ int run_fetch(Invocation& call) {
             if (a[i - 1] == "--proxy") {
                 std::string error;
                 proxy = net::parse_proxy_url(value, error);
-                if (!proxy) return usage(call, "bad proxy '" + value + "': " + error);
+                if (!proxy) {
+                    std::string why = "bad proxy '";
+                    why.append(value).append("': ").append(error);
+                    return usage(call, why);
+                }
             } else {
                 auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), limit);
                 if (ec != std::errc() || end != value.data() + value.size() || limit < 0)
