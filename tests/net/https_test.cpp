@@ -10,6 +10,7 @@
 #include "net/http_client.h"
 #include "net/secure_transfer.h"
 #include "tests/net/client_fixture.h"
+#include "tests/support/fixture_server.h"
 #include "tests/support/peer_process.h"
 
 namespace {
@@ -193,6 +194,18 @@ TEST_F(HttpsTest, ThroughEachKindOfProxy) {
     // tinyproxy saw the tunnel asked for.
     EXPECT_NE(test_support::read_file(dir() + "/tinyproxy.log").find("CONNECT 127.0.0.1:"),
               std::string::npos);
+}
+
+// A peer that accepts and then says nothing is ended by the watchdog's
+// limits, which the secure service takes over.
+TEST_F(HttpsTest, ASilentPeerTimesOut) {
+    test_support::FixtureServer silent;
+    silent.route("*", test_support::Route{{""}, test_support::Behaviour::NeverAnswer});
+    net::http_set_tick(100);
+    std::string url = "https://127.0.0.1:" + std::to_string(silent.port()) + "/";
+    Outcome o = fetch(url);  // fails the test if the transfer is still running
+    EXPECT_EQ(o.flags, net::HF_FAILED);
+    EXPECT_EQ(o.status, 0);
 }
 
 }  // namespace
