@@ -137,7 +137,7 @@ TEST_F(HttpsTest, RedirectsFromHttpToHttpsAndBack) {
 TEST_F(HttpsTest, ALargeDownloadArrivesWhole) {
     std::string big;
     big.reserve(6 << 20);
-    for (int i = 0; big.size() < (6u << 20); ++i) big += std::to_string(i * 7919) + ",";
+    for (long long i = 0; big.size() < (6u << 20); ++i) big += std::to_string(i * 7919) + ",";
     test_support::write_file("www/big.bin", big);
     Owner owner;
     ASSERT_NE(net::http_download(secure("/big.bin").c_str(), "big.copy", 0, &owner,
