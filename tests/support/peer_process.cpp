@@ -45,6 +45,16 @@ std::unique_ptr<PeerProcess> launch(const std::vector<std::string>& argv, uint16
     return peer;
 }
 
+// Another test may take a free port before the peer binds it: the peer then
+// ends at once, and a new port is tried.
+template <typename Start>
+std::unique_ptr<PeerProcess> on_a_free_port(Start start) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (std::unique_ptr<PeerProcess> peer = start(free_port())) return peer;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 uint16_t free_port() {
@@ -138,106 +148,113 @@ void PeerProcess::stop() {
 
 std::unique_ptr<PeerProcess> start_tinyproxy(const std::string& dir, const std::string& user,
                                              const std::string& password, std::string& error) {
-    uint16_t port = free_port();
-    std::string conf = dir + "/tinyproxy.conf";
-    // The proxy forwards to this machine only, whatever a test asks of it.
-    std::string filter = dir + "/tinyproxy.filter";
-    std::string text = "Port " + std::to_string(port) +
-                       "\nListen 127.0.0.1\nTimeout 30\nMaxClients 50\nLogLevel Connect\n"
-                       "FilterDefaultDeny Yes\nFilter \"" +
-                       filter + "\"\n";
-    if (!user.empty()) text += "BasicAuth " + user + " " + password + "\n";
-    if (!write_text(filter, "^127\\.0\\.0\\.1$\n^localhost$\n") || !write_text(conf, text)) {
-        error = "cannot write " + conf;
-        return nullptr;
-    }
-    // -d: in the foreground, so that the pid is the server's.
-    return launch({"tinyproxy", "-d", "-c", conf}, port, dir + "/tinyproxy.log", error);
+    return on_a_free_port([&](uint16_t port) -> std::unique_ptr<PeerProcess> {
+        std::string conf = dir + "/tinyproxy.conf";
+        // The proxy forwards to this machine only, whatever a test asks of it.
+        std::string filter = dir + "/tinyproxy.filter";
+        std::string text = "Port " + std::to_string(port) +
+                           "\nListen 127.0.0.1\nTimeout 30\nMaxClients 50\nLogLevel Connect\n"
+                           "FilterDefaultDeny Yes\nFilter \"" +
+                           filter + "\"\n";
+        if (!user.empty()) text += "BasicAuth " + user + " " + password + "\n";
+        if (!write_text(filter, "^127\\.0\\.0\\.1$\n^localhost$\n") || !write_text(conf, text)) {
+            error = "cannot write " + conf;
+            return nullptr;
+        }
+        // -d: in the foreground, so that the pid is the server's.
+        return launch({"tinyproxy", "-d", "-c", conf}, port, dir + "/tinyproxy.log", error);
+    });
 }
 
 std::unique_ptr<PeerProcess> start_microsocks(const std::string& dir, const std::string& user,
                                               const std::string& password, std::string& error) {
-    uint16_t port = free_port();
-    std::vector<std::string> argv = {"microsocks", "-i", "127.0.0.1", "-p", std::to_string(port)};
-    if (!user.empty()) argv.insert(argv.end(), {"-u", user, "-P", password});
-    return launch(argv, port, dir + "/microsocks.log", error);
+    return on_a_free_port([&](uint16_t port) -> std::unique_ptr<PeerProcess> {
+        std::vector<std::string> argv = {"microsocks", "-i", "127.0.0.1", "-p",
+                                         std::to_string(port)};
+        if (!user.empty()) argv.insert(argv.end(), {"-u", user, "-P", password});
+        return launch(argv, port, dir + "/microsocks.log", error);
+    });
 }
 
 std::unique_ptr<PeerProcess> start_danted(const std::string& dir, std::string& error) {
-    uint16_t port = free_port();
-    std::string conf = dir + "/danted.conf";
-    // Runs in the foreground as the user who starts it; the unprivileged
-    // user only matters when that is root.
-    std::string text =
-        "logoutput: stderr\n"
-        "internal: 127.0.0.1 port = " +
-        std::to_string(port) +
-        "\nexternal: 127.0.0.1\n"
-        "clientmethod: none\n"
-        "socksmethod: none\n"
-        "user.privileged: root\n"
-        "user.unprivileged: nobody\n"
-        "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
-        "socks pass { from: 127.0.0.0/8 to: 127.0.0.0/8 protocol: tcp }\n"
-        "socks block { from: 0.0.0.0/0 to: 0.0.0.0/0 }\n";
-    if (!write_text(conf, text)) {
-        error = "cannot write " + conf;
-        return nullptr;
-    }
-    return launch({"danted", "-f", conf, "-p", dir + "/danted.pid", "-N", "1"}, port,
-                  dir + "/danted.log", error);
+    return on_a_free_port([&](uint16_t port) -> std::unique_ptr<PeerProcess> {
+        std::string conf = dir + "/danted.conf";
+        // Runs in the foreground as the user who starts it; the unprivileged
+        // user only matters when that is root.
+        std::string text =
+            "logoutput: stderr\n"
+            "internal: 127.0.0.1 port = " +
+            std::to_string(port) +
+            "\nexternal: 127.0.0.1\n"
+            "clientmethod: none\n"
+            "socksmethod: none\n"
+            "user.privileged: root\n"
+            "user.unprivileged: nobody\n"
+            "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
+            "socks pass { from: 127.0.0.0/8 to: 127.0.0.0/8 protocol: tcp }\n"
+            "socks block { from: 0.0.0.0/0 to: 0.0.0.0/0 }\n";
+        if (!write_text(conf, text)) {
+            error = "cannot write " + conf;
+            return nullptr;
+        }
+        return launch({"danted", "-f", conf, "-p", dir + "/danted.pid", "-N", "1"}, port,
+                      dir + "/danted.log", error);
+    });
 }
 
 std::unique_ptr<PeerProcess> start_nginx(const std::string& dir, std::string& error,
                                          const NginxOptions& o) {
-    uint16_t port = o.port != 0 ? o.port : free_port();
-    const std::string base = dir + "/" + o.name;
-    std::string conf = base + ".conf";
-    for (const char* sub : {"/tmp", "/www"}) ::mkdir((dir + sub).c_str(), 0755);
-    std::string tls;
-    if (!o.certificate.empty()) {
-        tls = " ssl;\n    ssl_certificate " + o.certificate + ";\n    ssl_certificate_key " + o.key;
-    }
-    // The master stays in the foreground (its pid is ours to stop); every
-    // path it writes lies in the test's directory.
-    std::string text =
-        "daemon off;\nmaster_process on;\nworker_processes 1;\n"
-        "pid " +
-        base + ".pid;\nerror_log " + base +
-        "-error.log;\n"
-        "events { worker_connections 256; }\n"
-        "http {\n"
-        "  access_log off;\n"
-        "  client_body_temp_path " +
-        dir +
-        "/tmp/body;\n"
-        "  proxy_temp_path " +
-        dir +
-        "/tmp/proxy;\n"
-        "  fastcgi_temp_path " +
-        dir +
-        "/tmp/fastcgi;\n"
-        "  uwsgi_temp_path " +
-        dir +
-        "/tmp/uwsgi;\n"
-        "  scgi_temp_path " +
-        dir +
-        "/tmp/scgi;\n"
-        "  server {\n    listen 127.0.0.1:" +
-        std::to_string(port) + tls +
-        ";\n"
-        "    root " +
-        dir +
-        "/www;\n"
-        "    location = /moved { return 302 /page.html; }\n" +
-        o.extra + "  }\n}\n";
-    if (::geteuid() == 0) text = "user root;\n" + text;  // workers read the test's directory
-    if (!write_text(conf, text)) {
-        error = "cannot write " + conf;
-        return nullptr;
-    }
-    return launch({"nginx", "-e", base + "-error.log", "-p", dir, "-c", conf}, port, base + ".log",
-                  error);
+    auto start = [&](uint16_t port) -> std::unique_ptr<PeerProcess> {
+        const std::string base = dir + "/" + o.name;
+        std::string conf = base + ".conf";
+        for (const char* sub : {"/tmp", "/www"}) ::mkdir((dir + sub).c_str(), 0755);
+        std::string tls;
+        if (!o.certificate.empty()) {
+            tls = " ssl;\n    ssl_certificate " + o.certificate + ";\n    ssl_certificate_key " +
+                  o.key;
+        }
+        // The master stays in the foreground (its pid is ours to stop); every
+        // path it writes lies in the test's directory.
+        std::string text =
+            "daemon off;\nmaster_process on;\nworker_processes 1;\n"
+            "pid " +
+            base + ".pid;\nerror_log " + base +
+            "-error.log;\n"
+            "events { worker_connections 256; }\n"
+            "http {\n"
+            "  access_log off;\n"
+            "  client_body_temp_path " +
+            dir +
+            "/tmp/body;\n"
+            "  proxy_temp_path " +
+            dir +
+            "/tmp/proxy;\n"
+            "  fastcgi_temp_path " +
+            dir +
+            "/tmp/fastcgi;\n"
+            "  uwsgi_temp_path " +
+            dir +
+            "/tmp/uwsgi;\n"
+            "  scgi_temp_path " +
+            dir +
+            "/tmp/scgi;\n"
+            "  server {\n    listen 127.0.0.1:" +
+            std::to_string(port) + tls +
+            ";\n"
+            "    root " +
+            dir +
+            "/www;\n"
+            "    location = /moved { return 302 /page.html; }\n" +
+            o.extra + "  }\n}\n";
+        if (::geteuid() == 0) text = "user root;\n" + text;  // workers read the test's directory
+        if (!write_text(conf, text)) {
+            error = "cannot write " + conf;
+            return nullptr;
+        }
+        return launch({"nginx", "-e", base + "-error.log", "-p", dir, "-c", conf}, port,
+                      base + ".log", error);
+    };
+    return o.port != 0 ? start(o.port) : on_a_free_port(start);
 }
 
 bool make_test_certificates(const std::string& dir, std::string& error) {
