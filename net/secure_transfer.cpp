@@ -265,12 +265,24 @@ void init(platform::MessageLoop* loop) {
     State& st = state();
     st.loop = loop;
     if (st.service == nullptr) st.service = std::make_unique<Service>();
-    if (st.multi != nullptr) return;
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+}
+
+namespace {
+
+// libcurl and its TLS library are started with the first https transfer: a
+// run that fetches only http:// addresses does not carry them.
+bool ensure_multi() {
+    State& st = state();
+    if (st.multi != nullptr) return true;
+    if (st.loop == nullptr || curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
     st.multi = curl_multi_init();
+    if (st.multi == nullptr) return false;
     curl_multi_setopt(st.multi, CURLMOPT_SOCKETFUNCTION, on_socket);
     curl_multi_setopt(st.multi, CURLMOPT_TIMERFUNCTION, on_timer);
+    return true;
 }
+
+}  // namespace
 
 void shutdown() {
     State& st = state();
@@ -284,7 +296,10 @@ void shutdown() {
 
 bool start(HttpConnection* c, const RequestSettings& settings, int watchdog_ms) {
     State& st = state();
-    if (st.multi == nullptr) return false;
+    if (!ensure_multi()) {
+        error_text(c, "Unable to start the transfer.");
+        return false;
+    }
     auto t = std::make_unique<Transfer>();
     t->connection = c;
     t->easy.reset(curl_easy_init());
