@@ -412,16 +412,13 @@ void socks_reply(HttpConnection* c, std::string_view& data) {
 
 // Receiving ------------------------------------------------------------------------------
 
-// `before` bytes were searched already. The header end cannot lie wholly
-// among them, so the search starts three bytes back: an answer whose headers
-// never end costs time in proportion to its length, not to its square.
+// `before` bytes were searched already without finding the header end.
 void headers_arrived(HttpConnection* c, int32_t before) {
     std::string_view block(c->response.data(), static_cast<std::size_t>(c->stored));
-    const std::size_t from = before > 3 ? static_cast<std::size_t>(before - 3) : 0;
-    long offset = find_body_offset(block.substr(from));
+    long offset = find_body_offset_after(block, static_cast<std::size_t>(before));
     if (offset < 0) return;
     c->headers_complete = true;
-    c->body_offset = static_cast<int32_t>(from + static_cast<std::size_t>(offset));
+    c->body_offset = static_cast<int32_t>(offset);
     c->status = static_cast<uint16_t>(parse_status(block));
     c->last_modified = parse_last_modified(block);
     c->content_length = parse_content_length(block);

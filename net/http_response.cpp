@@ -59,6 +59,14 @@ long find_body_offset(std::string_view block) {
     return -1;
 }
 
+long find_body_offset_after(std::string_view block, std::size_t searched) {
+    // An end wholly among the searched bytes would have been found: any end
+    // now begins at most three bytes before them.
+    const std::size_t from = searched > 3 ? std::min(searched - 3, block.size()) : 0;
+    long offset = find_body_offset(block.substr(from));
+    return offset < 0 ? -1 : static_cast<long>(from) + offset;
+}
+
 int parse_status(std::string_view block) {
     std::size_t i = 0;
     while (i < block.size() && block[i] != ' ' && block[i] != '\r' && block[i] != '\n') ++i;
