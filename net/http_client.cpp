@@ -142,14 +142,11 @@ bool socks(const HttpConnection* c) {
                           client().settings.proxy_type == PROXY_SOCKS5);
 }
 
-// The settings a request of this connection is composed with: without the
-// proxy for a host that bypasses it.
-RequestSettings request_settings(const HttpConnection* c) {
-    RequestSettings s = client().settings;
-    if (c->direct) {
-        s.proxy_type = PROXY_NONE;
-        s.proxy_host.clear();
-    }
+// The settings of a request to a host that bypasses the proxy.
+RequestSettings without_proxy(const RequestSettings& settings) {
+    RequestSettings s = settings;
+    s.proxy_type = PROXY_NONE;
+    s.proxy_host.clear();
     return s;
 }
 
@@ -215,8 +212,10 @@ void send_request(HttpConnection* c) {
     Client& cl = client();
     c->state = CS_SEND;
     std::string header;
-    std::string request =
-        compose_request(request_settings(c), c->url, (c->flags & HF_HEAD) != 0, &header);
+    const bool head = (c->flags & HF_HEAD) != 0;
+    std::string request = c->direct
+                              ? compose_request(without_proxy(cl.settings), c->url, head, &header)
+                              : compose_request(cl.settings, c->url, head, &header);
     if (!cl.loop->async_select(c->socket, cl.window.get(), kSocketMessage,
                                platform::FD_READ | platform::FD_CLOSE)) {
         emit(NE_SOCKET_ERROR, c, platform::winsock_error(errno));
