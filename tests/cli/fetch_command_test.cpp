@@ -156,6 +156,47 @@ TEST_F(FetchCommandTest, SystemProxyAndItsBypassList) {
     EXPECT_EQ(read_file("home/config.ini").find("fhost"), std::string::npos);
 }
 
+TEST_F(FetchCommandTest, HttpsDirectAndThroughEachKindOfProxy) {
+    std::string error;
+    ASSERT_TRUE(test_support::make_test_certificates(dir(), error)) << error;
+    test_support::NginxOptions options;
+    options.name = "tls";
+    options.certificate = dir() + "/server.pem";
+    options.key = dir() + "/server.key";
+    auto tls = test_support::start_nginx(dir() + "/nginx", error, options);
+    ASSERT_NE(tls, nullptr) << error;
+    const std::string secure = "https://127.0.0.1:" + std::to_string(tls->port()) + "/page.html";
+
+    // Unknown authority first: a clear text and a failure.
+    Result refused = run({"fetch", secure});
+    EXPECT_EQ(refused.status, cli::kExitFailed);
+    EXPECT_NE(refused.err.find("NE_ERROR_TEXT: SSL certificate problem"), std::string::npos)
+        << refused.err;
+
+    ::setenv("DRAVONEL_CA_FILE", (dir() + "/ca.pem").c_str(), 1);
+    auto tinyproxy = test_support::start_tinyproxy(dir(), "alice", "s3cret", error);
+    ASSERT_NE(tinyproxy, nullptr) << error;
+    auto microsocks = test_support::start_microsocks(dir(), "bob", "pw", error);
+    ASSERT_NE(microsocks, nullptr) << error;
+    auto danted = test_support::start_danted(dir(), error);
+    ASSERT_NE(danted, nullptr) << error;
+    const std::vector<std::vector<std::string>> runs = {
+        {"fetch", secure},
+        {"fetch", "--proxy", "http://alice:s3cret@127.0.0.1:" + std::to_string(tinyproxy->port()),
+         secure},
+        {"fetch", "--proxy", "socks5://bob:pw@127.0.0.1:" + std::to_string(microsocks->port()),
+         secure},
+        {"fetch", "--proxy", "socks4://127.0.0.1:" + std::to_string(danted->port()), secure},
+    };
+    for (const auto& args : runs) {
+        Result r = run(args);
+        EXPECT_EQ(r.status, cli::kExitOk) << args[args.size() - 2] << "\n" << r.err;
+        EXPECT_EQ(r.out.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+        EXPECT_TRUE(r.out.ends_with(page_));
+    }
+    ::unsetenv("DRAVONEL_CA_FILE");
+}
+
 TEST_F(FetchCommandTest, BadUsage) {
     const std::vector<std::vector<std::string>> bad = {
         {"fetch"},
