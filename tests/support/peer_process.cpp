@@ -12,7 +12,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <random>
 #include <thread>
 
 extern char** environ;
@@ -58,15 +60,23 @@ std::unique_ptr<PeerProcess> on_a_free_port(Start start) {
 }  // namespace
 
 uint16_t free_port() {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
+    // Below the range the kernel hands out for bind(0) and connect, so that
+    // no fixture server or client socket of a test running beside this one
+    // takes the port before the peer binds it.
+    static std::minstd_rand random(static_cast<unsigned>(::getpid()) * 7919u +
+                                   static_cast<unsigned>(std::time(nullptr)));
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        auto port = static_cast<uint16_t>(20000 + random() % 12000);
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);
+        if (free) return port;
+    }
+    return 0;
 }
 
 std::string find_program(const std::string& name) {
@@ -133,6 +143,15 @@ bool PeerProcess::start(const std::vector<std::string>& argv, uint16_t port,
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // What answered must be ours: a peer that lost the port to another
+    // program ends at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        error = argv[0] + " ended after the port answered (see " + log_file + ")";
+        return false;
     }
     return true;
 }
