@@ -10,7 +10,9 @@
 #include "core/text_file.h"
 #include "crawl/found_files.h"
 #include "crawl/media_types.h"
+#include "net/proxy_url.h"
 #include "platform/notifier.h"
+#include "platform/system_proxy.h"
 #include "project/genres.h"
 #include "project/language.h"
 #include "project/project_file.h"
@@ -24,11 +26,7 @@ namespace app {
 
 namespace {
 
-SystemProxyReader system_proxy_reader = nullptr;
-
-std::optional<SystemProxy> system_proxy() {
-    return system_proxy_reader != nullptr ? system_proxy_reader() : std::nullopt;
-}
+SystemProxyReader system_proxy_reader = platform_system_proxy;
 
 bool has_text(const project::TextSetting& t) {
     return t.has_value() && !t->empty();
@@ -57,6 +55,23 @@ std::vector<std::string>& ignore_list() {
 
 void set_system_proxy_reader(SystemProxyReader reader) {
     system_proxy_reader = reader;
+}
+
+std::optional<SystemProxy> system_proxy() {
+    return system_proxy_reader != nullptr ? system_proxy_reader() : std::nullopt;
+}
+
+std::optional<SystemProxy> platform_system_proxy() {
+    std::optional<std::string> list = platform::system_proxy_list();
+    if (!list) return std::nullopt;
+    SystemProxy proxy;
+    // The list is read as the registry value is: at most 256 bytes.
+    if (list->size() > 256) list->resize(256);
+    if (std::optional<net::ListedProxy> entry = net::proxy_from_list(*list, "http")) {
+        proxy.host = entry->host;
+        proxy.port = entry->port;
+    }
+    return proxy;
 }
 
 void load_settings() {
@@ -99,9 +114,13 @@ void adopt_system_proxy() {
     project::Preferences& prefs = project::preferences();
     if (has_text(prefs.fhost)) return;
     std::optional<SystemProxy> proxy = system_proxy();
-    if (!proxy || proxy->host.empty()) return;
-    prefs.fhost = proxy->host;
-    prefs.fport = proxy->port;
+    if (!proxy) return;
+    if (!proxy->host.empty()) {
+        prefs.fhost = proxy->host;
+        prefs.fport = proxy->port;
+    }
+    // Enabled is enough: the type becomes the plain proxy even when no
+    // entry of the list applies.
     if (prefs.ftype < 1) prefs.ftype = 1;
 }
 
@@ -110,7 +129,8 @@ void save_preferences(bool help_window_open) {
     if (has_text(prefs.fhost)) {
         // A proxy adopted from the system is not stored: it is adopted afresh.
         std::optional<SystemProxy> proxy = system_proxy();
-        if (proxy && strcasecmp(proxy->host.c_str(), prefs.fhost->c_str()) == 0 &&
+        if (proxy && !proxy->host.empty() &&
+            strcasecmp(proxy->host.c_str(), prefs.fhost->c_str()) == 0 &&
             proxy->port == prefs.fport) {
             prefs.fhost.reset();
             prefs.fport = 0;

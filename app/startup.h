@@ -33,15 +33,23 @@ inline constexpr const char* kIgnoreFile = "ignore.dat";
 inline constexpr const char* kDownloadDirectory = "Download";
 inline constexpr const char* kDefaultProject = "default.mws";
 
-// The system's proxy for http, as the platform reports it.
+// The system's proxy for http, as the platform reports it: nothing when no
+// proxy is enabled; an empty host when one is enabled but no entry of its
+// list applies to http.
 struct SystemProxy {
     std::string host;
     int32_t port = 0;
 };
 using SystemProxyReader = std::optional<SystemProxy> (*)();
 
-// Where the system proxy comes from; null: there is none.
+// The platform's own: the environment's proxy (platform/system_proxy.h)
+// read through its list for the protocol "http".
+std::optional<SystemProxy> platform_system_proxy();
+
+// Where the system proxy comes from (platform_system_proxy until this is
+// called); null: there is none.
 void set_system_proxy_reader(SystemProxyReader reader);
+std::optional<SystemProxy> system_proxy();
 
 // Takes the system proxy into fhost/fport (and ftype at least 1) when no
 // firewall host is set.

@@ -37,6 +37,9 @@ const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
         {"engines", "[--select NAME,...|--all|--none]",
          "list the engine profiles; change their selection", Needs::Session, run_engines},
+        {"fetch", "[--head] [--proxy URL] [--limit N] URL",
+         "fetch one address; the raw answer on stdout, the outcome on stderr", Needs::Session,
+         run_fetch},
         {"files", "[TEXT]",
          "list the found-files store: name, url, source, stored time (matching TEXT)",
          Needs::Session, run_files},

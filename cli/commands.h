@@ -6,6 +6,7 @@
 namespace cli {
 
 int run_engines(Invocation& call);
+int run_fetch(Invocation& call);
 int run_files(Invocation& call);
 int run_links(Invocation& call);
 int run_pack(Invocation& call);

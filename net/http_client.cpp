@@ -14,6 +14,8 @@
 
 #include "core/text.h"
 #include "net/http_response.h"
+#include "net/proxy_url.h"
+#include "net/secure_transfer.h"
 #include "platform/message_loop.h"
 
 namespace net {
@@ -47,6 +49,7 @@ struct Client {
     bool tick_set = false;
     bool cancelling = false;
     int64_t total_received = 0;
+    std::string proxy_bypass;
 };
 
 Client& client() {
@@ -56,6 +59,10 @@ Client& client() {
 
 void emit(int code, HttpConnection* c, long value = 0, const char* text = nullptr) {
     if (client().hook) client().hook(code, c, value, text);
+}
+
+bool secure_url(const std::string& url) {
+    return secure::is_secure_url(url.c_str());
 }
 
 void error_text(HttpConnection* c, const char* message) {
@@ -127,16 +134,25 @@ void close_socket(HttpConnection* c) {
     }
 }
 
-bool proxied() {
-    return is_proxied(client().settings);
+bool proxied(const HttpConnection* c) {
+    return is_proxied(client().settings) && !c->direct;
 }
-bool socks() {
-    return proxied() && (client().settings.proxy_type == PROXY_SOCKS4 ||
-                         client().settings.proxy_type == PROXY_SOCKS5);
+bool socks(const HttpConnection* c) {
+    return proxied(c) && (client().settings.proxy_type == PROXY_SOCKS4 ||
+                          client().settings.proxy_type == PROXY_SOCKS5);
+}
+
+// The settings of a request to a host that bypasses the proxy.
+RequestSettings without_proxy(const RequestSettings& settings) {
+    RequestSettings s = settings;
+    s.proxy_type = PROXY_NONE;
+    s.proxy_host.clear();
+    return s;
 }
 
 void remove_connection(HttpConnection* c) {
     Client& cl = client();
+    secure::stop(c);
     close_socket(c);
     emit(NE_CLOSING, c);
     auto it =
@@ -151,43 +167,60 @@ void remove_connection(HttpConnection* c) {
 
 // Sending ---------------------------------------------------------------------
 
+void send_failed(HttpConnection* c, const char* failure_format, long result) {
+    char text[64];
+    std::snprintf(text, sizeof text, failure_format, static_cast<int>(result));
+    error_text(c, text);
+    c->state = CS_DEAD;
+    client().loop->async_select(c->socket, nullptr, 0, 0);
+}
+
+// One send. What the socket does not take at once goes out as it makes room
+// (FD_WRITE), never by waiting here: the loop must go on.
 bool send_all(HttpConnection* c, const std::string& bytes, const char* failure_format) {
     ssize_t sent = ::send(c->socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (sent <= 0) {
-        char text[100];
-        std::snprintf(text, sizeof text, failure_format, static_cast<int>(sent));
-        error_text(c, text);
-        c->state = CS_DEAD;
-        client().loop->async_select(c->socket, nullptr, 0, 0);
+        send_failed(c, failure_format, static_cast<long>(sent));
         return false;
     }
-    // A loopback or LAN socket takes a request whole; the rest, if any, goes
-    // out as the socket takes it.
-    std::size_t done = static_cast<std::size_t>(sent);
-    while (done < bytes.size()) {
-        ssize_t more = ::send(c->socket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (more > 0) {
-            done += static_cast<std::size_t>(more);
-        } else if (more < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            ::usleep(1000);
-        } else {
-            break;
-        }
+    if (static_cast<std::size_t>(sent) < bytes.size()) {
+        c->unsent = bytes.substr(static_cast<std::size_t>(sent));
+        c->send_failure = failure_format;
+        client().loop->async_select(c->socket, client().window.get(), kSocketMessage,
+                                    platform::FD_READ | platform::FD_CLOSE | platform::FD_WRITE);
     }
     return true;
+}
+
+void send_more(HttpConnection* c) {
+    if (c->unsent.empty()) return;
+    ssize_t sent = ::send(c->socket, c->unsent.data(), c->unsent.size(), MSG_NOSIGNAL);
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (sent <= 0) {
+        c->unsent.clear();
+        send_failed(c, c->send_failure, static_cast<long>(sent));
+        return;
+    }
+    c->unsent.erase(0, static_cast<std::size_t>(sent));
+    if (c->unsent.empty()) {
+        client().loop->async_select(c->socket, client().window.get(), kSocketMessage,
+                                    platform::FD_READ | platform::FD_CLOSE);
+    }
 }
 
 void send_request(HttpConnection* c) {
     Client& cl = client();
     c->state = CS_SEND;
-    std::string request = compose_request(cl.settings, c->url, (c->flags & HF_HEAD) != 0);
+    std::string header;
+    const bool head = (c->flags & HF_HEAD) != 0;
+    std::string request = c->direct
+                              ? compose_request(without_proxy(cl.settings), c->url, head, &header)
+                              : compose_request(cl.settings, c->url, head, &header);
     if (!cl.loop->async_select(c->socket, cl.window.get(), kSocketMessage,
                                platform::FD_READ | platform::FD_CLOSE)) {
         emit(NE_SOCKET_ERROR, c, platform::winsock_error(errno));
         return;
     }
-    std::size_t end = request.find("\r\n\r\n");
-    std::string header = request.substr(0, end == std::string::npos ? request.size() : end + 4);
     emit(NE_REQUEST_SENT, c, 0, header.c_str());
     send_all(c, request, "Request Send failed (%i)");
 }
@@ -198,8 +231,8 @@ void connect_now(HttpConnection* c) {
     Client& cl = client();
     c->state = CS_CONNECT;
     emit(NE_CONNECTING, c);
-    uint16_t port = proxied() && c->socks_step == 0 ? static_cast<uint16_t>(cl.settings.proxy_port)
-                                                    : url_port(c->url);
+    uint16_t port = proxied(c) && c->socks_step == 0 ? static_cast<uint16_t>(cl.settings.proxy_port)
+                                                     : url_port(c->url);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
@@ -261,7 +294,8 @@ void resolve(HttpConnection* c, const std::string& host_in) {
 void start(HttpConnection* c) {
     Client& cl = client();
     if (c->redirect_count == 0) emit(NE_RESOLVING, c);
-    std::string host = proxied() && c->socks_step == 0 ? cl.settings.proxy_host : url_host(c->url);
+    c->direct = !cl.proxy_bypass.empty() && bypasses_proxy(cl.proxy_bypass, url_host(c->url));
+    std::string host = proxied(c) && c->socks_step == 0 ? cl.settings.proxy_host : url_host(c->url);
     resolve(c, host);
 }
 
@@ -303,7 +337,7 @@ void socks_begin(HttpConnection* c) {
     }
     c->state = CS_SOCKS;
     c->socks_step = 1;
-    send_all(c, socks5_greeting(), "Request send Failed (%i)");
+    send_all(c, socks5_greeting(!cl.settings.proxy_user.empty()), "Request send Failed (%i)");
 }
 
 // Called once the destination's address is known (step 3).
@@ -377,9 +411,10 @@ void socks_reply(HttpConnection* c, std::string_view& data) {
 
 // Receiving ------------------------------------------------------------------------------
 
-void headers_arrived(HttpConnection* c) {
+// `before` bytes were searched already without finding the header end.
+void headers_arrived(HttpConnection* c, int32_t before) {
     std::string_view block(c->response.data(), static_cast<std::size_t>(c->stored));
-    long offset = find_body_offset(block);
+    long offset = find_body_offset_after(block, static_cast<std::size_t>(before));
     if (offset < 0) return;
     c->headers_complete = true;
     c->body_offset = static_cast<int32_t>(offset);
@@ -388,54 +423,76 @@ void headers_arrived(HttpConnection* c) {
     c->content_length = parse_content_length(block);
 }
 
-void open_output(HttpConnection* c) {
-    std::remove(c->output_file_name.c_str());
-    c->output_file =
-        ::open(c->output_file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (c->output_file < 0) return;
-    const char* body = c->response.data() + c->body_offset;
-    std::size_t n = static_cast<std::size_t>(c->stored - c->body_offset);
-    if (n > 0 && ::write(c->output_file, body, n) < 0) close_output(c);
-}
-
 void finish(HttpConnection* c) {
     close_socket(c);
     close_output(c);
     if (!c->completing) http_complete(c);
 }
 
-void one_read(HttpConnection* c) {
+// A download whose file cannot be written fails: reporting success for a
+// file that is not there would lose the download without a word.
+bool open_output(HttpConnection* c) {
+    std::remove(c->output_file_name.c_str());
+    c->output_file =
+        ::open(c->output_file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const char* body = c->response.data() + c->body_offset;
+    std::size_t n = static_cast<std::size_t>(c->stored - c->body_offset);
+    if (c->output_file < 0 ||
+        (n > 0 && ::write(c->output_file, body, n) != static_cast<ssize_t>(n))) {
+        error_text(c, "File Write Error");
+        c->flags |= HF_FAILED;
+        finish(c);
+        return false;
+    }
+    return true;
+}
+
+// The received count saturates: a download to a file is not limited, and
+// the count must not wrap on one larger than 2 GB.
+void count_received(HttpConnection* c, ssize_t n) {
+    int64_t total = static_cast<int64_t>(c->received) + n;
+    c->received = total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
+}
+
+// What one read found.
+enum class ReadResult { Data, End, WouldBlock, Error };
+
+// One read of at most 252 bytes. While the drain runs (`draining`), the end
+// of the stream and an error are left to it: it completes the connection.
+ReadResult one_read(HttpConnection* c, bool draining = false) {
     Client& cl = client();
     char buffer[kReadSize];
     if (c->output_file >= 0) {
         ssize_t n = ::recv(c->socket, buffer, sizeof buffer, 0);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadResult::WouldBlock;
+        if (n <= 0 && draining) return n == 0 ? ReadResult::End : ReadResult::Error;
         if (n < 0) {
             emit(NE_SOCKET_ERROR, c, platform::winsock_error(errno));
             finish(c);
-            return;
+            return ReadResult::Error;
         }
         if (n == 0) {
             finish(c);
-            return;
+            return ReadResult::End;
         }
         cl.total_received += n;
         c->flags &= static_cast<uint16_t>(~HF_TIMEOUT);
         c->ticks = 0;
-        if (::write(c->output_file, buffer, static_cast<std::size_t>(n)) < 0) {
+        if (::write(c->output_file, buffer, static_cast<std::size_t>(n)) != n) {
             error_text(c, "File Write Error");
             c->flags |= HF_FAILED;
             finish(c);
-            return;
+            return ReadResult::Error;
         }
-        c->received += static_cast<int32_t>(n);
+        count_received(c, n);
         emit(NE_PROGRESS, c, n);
         if (c->byte_limit > 0 && c->received > c->byte_limit) finish(c);
-        return;
+        return ReadResult::Data;
     }
 
     ssize_t n = ::recv(c->socket, buffer, sizeof buffer, 0);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadResult::WouldBlock;
+    if (n <= 0 && draining) return n == 0 ? ReadResult::End : ReadResult::Error;
     if (n < 0) {
         emit(NE_SOCKET_ERROR, c, platform::winsock_error(errno));
         if (c->received == 0) {
@@ -444,7 +501,7 @@ void one_read(HttpConnection* c) {
             c->flags |= HF_FAILED;
             finish(c);
         }
-        return;
+        return ReadResult::Error;
     }
     std::string_view data(buffer, static_cast<std::size_t>(n));
     if (n > 0) {
@@ -458,7 +515,7 @@ void one_read(HttpConnection* c) {
             error_text(c, "Answer too large");
             c->flags |= HF_FAILED;
             finish(c);
-            return;
+            return ReadResult::Error;
         }
         // The block grows in steps of 2048 bytes with 300 bytes of headroom.
         if (c->response.size() < static_cast<std::size_t>(c->stored) + 300 + data.size()) {
@@ -467,38 +524,45 @@ void one_read(HttpConnection* c) {
             c->response.resize(want, 0);
         }
         std::copy(data.begin(), data.end(), c->response.begin() + c->stored);
+        const int32_t before = c->stored;
         c->stored += static_cast<int32_t>(data.size());
-        c->received += static_cast<int32_t>(data.size());
+        count_received(c, static_cast<ssize_t>(data.size()));
         if (!c->headers_complete) {
-            headers_arrived(c);
-            if (c->headers_complete && !c->output_file_name.empty() && c->output_file < 0)
-                open_output(c);
+            headers_arrived(c, before);
+            if (c->headers_complete && !c->output_file_name.empty() && c->output_file < 0 &&
+                !open_output(c))
+                return ReadResult::Error;
         }
         emit(NE_PROGRESS, c, static_cast<long>(data.size()));
     }
     if (n == 0 || (c->byte_limit > 0 && c->received > c->byte_limit)) finish(c);
+    return n == 0 ? ReadResult::End : ReadResult::Data;
 }
 
 // What waits after the peer closed is read to its end before completing.
+// Reading until the read finds the end does what peeking before each read
+// would, with half the system calls.
 void drain(HttpConnection* c) {
     Client& cl = client();
+    // A read may complete the connection and the owner restart it (a
+    // redirect): the new attempt's socket is not this drain's to read.
+    const int socket = c->socket;
+    const uint8_t attempt = c->redirect_count;
+    auto same_attempt = [&] {
+        return http_is_live(c) != nullptr && c->socket == socket && c->redirect_count == attempt;
+    };
     for (;;) {
-        char probe;
-        ssize_t peek = ::recv(c->socket, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
-        if (peek > 0) {
-            c->state = c->state == CS_SOCKS ? CS_SOCKS : CS_RECEIVE;
-            one_read(c);
-            if (http_is_live(c) == nullptr || c->socket < 0) return;
-            continue;
-        }
-        if (peek < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (c->state != CS_SOCKS) c->state = CS_RECEIVE;
+        ReadResult r = one_read(c, true);
+        if (!same_attempt()) return;
+        if (r == ReadResult::Data) continue;
+        if (r == ReadResult::WouldBlock) {
             c->state = CS_IDLE;
             if (!cl.loop->wait_message(cl.watchdog_period)) break;
             continue;
         }
         break;
     }
-    if (http_is_live(c) == nullptr) return;
     close_output(c);
     if (!c->completing) {
         close_socket(c);
@@ -518,7 +582,9 @@ void on_socket(uintptr_t wparam, intptr_t lparam) {
         return;
     }
     uint32_t event = platform::select_event(lparam);
-    if (event == platform::FD_READ) {
+    if (event == platform::FD_WRITE) {
+        send_more(c);
+    } else if (event == platform::FD_READ) {
         if (c->state != CS_SOCKS) c->state = CS_RECEIVE;
         one_read(c);
     } else if (event == platform::FD_CLOSE) {
@@ -537,7 +603,7 @@ void on_connect(uintptr_t wparam, intptr_t lparam) {
         finish(c);
         return;
     }
-    if (c->state == CS_SEND || !socks()) {
+    if (c->state == CS_SEND || !socks(c)) {
         send_request(c);
     } else {
         c->socks_step = 0;
@@ -579,14 +645,32 @@ void watchdog() {
     if (c->state == CS_DEAD) release_first_dead_block();
 }
 
+// An https address runs in the secure service: no socket of ours, state
+// CS_DEAD, status preset to 200, transfer owned until the service ends it.
+bool start_secure(HttpConnection* c) {
+    Client& cl = client();
+    c->state = CS_DEAD;
+    c->status = 200;
+    c->transfer_owned = true;
+    c->direct = !cl.proxy_bypass.empty() && bypasses_proxy(cl.proxy_bypass, url_host(c->url));
+    if (secure::start(c, cl.settings, cl.watchdog_period)) return true;
+    c->transfer_owned = false;
+    return false;
+}
+
 HttpConnection* create(const char* url, const char* label, int32_t limit, void* user_data,
-                       CompletionCallback callback, uint16_t flags) {
+                       CompletionCallback callback, uint16_t flags,
+                       const char* output_file_name = nullptr) {
     Client& cl = client();
     if (cl.loop == nullptr || url == nullptr || strncasecmp(url, "http", 4) != 0) return nullptr;
-    int fd = new_socket();
-    if (fd < 0) {
-        error_text(nullptr, "Unable to get socket.");
-        return nullptr;
+    const bool secure = secure::is_secure_url(url);
+    int fd = -1;
+    if (!secure) {
+        fd = new_socket();
+        if (fd < 0) {
+            error_text(nullptr, "Unable to get socket.");
+            return nullptr;
+        }
     }
     auto owned = std::make_unique<HttpConnection>();
     HttpConnection* c = owned.get();
@@ -596,13 +680,22 @@ HttpConnection* create(const char* url, const char* label, int32_t limit, void* 
     start_timers();
     c->url = url;
     c->label = label != nullptr ? label : "";
+    if (output_file_name != nullptr) c->output_file_name = output_file_name;
     c->byte_limit = limit;
     c->callback = callback;
     c->user_data = user_data;
     c->state = CS_IDLE;
     c->flags = flags;
     c->hold = 1;
-    start(c);
+    if (secure) {
+        if (!start_secure(c)) {
+            c->callback = nullptr;
+            remove_connection(c);
+            return nullptr;
+        }
+    } else {
+        start(c);
+    }
     c = http_is_live(c);
     if (c != nullptr) c->hold = 0;
     return c;
@@ -622,6 +715,7 @@ void http_init(platform::MessageLoop* loop, const char* user_agent, NetEventHook
     cl.loop = loop;
     cl.settings.user_agent = user_agent != nullptr ? user_agent : "";
     cl.hook = std::move(hook);
+    secure::init(loop);
     start_timers();
 }
 
@@ -629,7 +723,9 @@ void http_shutdown() {
     Client& cl = client();
     http_cancel_all();
     stop_timers();
+    secure::shutdown();
     cl.settings = {};
+    cl.proxy_bypass.clear();
     cl.hook = nullptr;
     cl.window.reset();
     cl.loop = nullptr;
@@ -660,6 +756,10 @@ void http_set_proxy(int32_t type, const char* host, int32_t port, const char* us
     s.proxy_password = password != nullptr ? password : "";
 }
 
+void http_set_proxy_bypass(const char* list) {
+    client().proxy_bypass = list != nullptr ? list : "";
+}
+
 int http_set_tick(int milliseconds) {
     Client& cl = client();
     if (milliseconds <= 0) return cl.watchdog_period;
@@ -679,9 +779,6 @@ const RequestSettings& http_settings() {
 
 HttpConnection* http_fetch(const char* url, const char* label, int32_t limit, void* user_data,
                            CompletionCallback callback) {
-    // Secure addresses go to the platform's TLS transfer service, which is
-    // not part of this client yet.
-    if (url != nullptr && core::text_find_nocase(url, "https://") != nullptr) return nullptr;
     return create(url, label, limit, user_data, callback, 0);
 }
 
@@ -692,10 +789,8 @@ HttpConnection* http_head(const char* url, const char* label, int32_t limit, voi
 
 HttpConnection* http_download(const char* url, const char* file_name, int32_t limit,
                               void* user_data, CompletionCallback callback) {
-    if (url != nullptr && core::text_find_nocase(url, "https://") != nullptr) return nullptr;
-    HttpConnection* c = create(url, "Downloading", limit, user_data, callback, 0);
-    if (c != nullptr) c->output_file_name = file_name != nullptr ? file_name : "";
-    return c;
+    return create(url, "Downloading", limit, user_data, callback, 0,
+                  file_name != nullptr ? file_name : "");
 }
 
 void http_cancel_all() {
@@ -828,8 +923,12 @@ bool http_restart(HttpConnection* c) {
     close_output(c);
     c->socks_step = 0;
     c->socks_reply.clear();
+    c->unsent.clear();
     close_socket(c);
+    secure::stop(c);
     c->state = CS_IDLE;
+    // A redirect may lead from http to https and back.
+    if (secure_url(c->url)) return start_secure(c);
     c->socket = new_socket();
     if (c->socket < 0) {
         error_text(c, "Unable to get socket.");
@@ -837,6 +936,10 @@ bool http_restart(HttpConnection* c) {
     }
     start(c);
     return true;
+}
+
+void http_emit(int code, HttpConnection* connection, long value, const char* text) {
+    emit(code, connection, value, text);
 }
 
 }  // namespace net

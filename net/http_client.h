@@ -110,7 +110,10 @@ struct HttpConnection {
     uint8_t hold = 0;
     bool completing = false;
     bool transfer_owned = false;
-    std::string socks_reply;  // SOCKS reply bytes gathered so far
+    std::string socks_reply;             // SOCKS reply bytes gathered so far
+    bool direct = false;                 // this attempt bypasses the proxy (http_set_proxy_bypass)
+    std::string unsent;                  // what the socket did not take at once
+    const char* send_failure = nullptr;  // the failure text of what is unsent
 
     // The body as received (in memory); empty before the header end.
     std::string_view body() const;
@@ -124,6 +127,9 @@ void http_set_agent(const char* user_agent);
 // type 0 clears host, user and password; port 0 keeps 80.
 void http_set_proxy(int32_t type, const char* host, int32_t port, const char* user,
                     const char* password);
+// Hosts reached without the proxy, as a no_proxy text (net/proxy_url.h);
+// null or "" for none. Decided for each attempt as it starts.
+void http_set_proxy_bypass(const char* list);
 // Sets the watchdog period (0 only reads it); returns the period.
 int http_set_tick(int milliseconds);
 const RequestSettings& http_settings();
@@ -143,6 +149,9 @@ int64_t http_total_received();
 
 // The loop's messages for the client; 1 when it handled one.
 int http_on_message(uint32_t message, uintptr_t wparam, intptr_t lparam);
+
+// Sends an event to the hook (the https service reports through it too).
+void http_emit(int code, HttpConnection* connection, long value, const char* text);
 
 // Completion and restarts (the owner's side of an answer) -----------------------------
 void http_complete(HttpConnection* connection);

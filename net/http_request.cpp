@@ -74,7 +74,7 @@ bool is_post(const std::string& url) {
 
 std::string header_block(const RequestSettings& s, const std::string& url, long body_length) {
     std::string h = "HTTP/1.0\r\n";
-    h += std::string("Connection: ") + (is_proxied(s) ? "Keep-Alive" : "close") + "\r\n";
+    h += std::string("Connection: ") + (is_http_proxied(s) ? "Keep-Alive" : "close") + "\r\n";
     if (!s.user_agent.empty()) h += "User-Agent: " + s.user_agent + "\r\n";
     // The Host line names the host alone: no port, and no user name either.
     if (url.find("//") != std::string::npos) h += "Host: " + url_host(url) + "\r\n";
@@ -87,24 +87,31 @@ std::string header_block(const RequestSettings& s, const std::string& url, long 
     return h;
 }
 
-std::string compose_request(const RequestSettings& s, const std::string& url, bool head) {
+std::string compose_request(const RequestSettings& s, const std::string& url, bool head,
+                            std::string* header) {
     std::string path = request_path(url);
     if (path.rfind("/POST", 0) != 0) {
-        std::string target = cut_before(is_proxied(s) ? url : path, '#');
-        return std::string(head ? "HEAD " : "GET ") + target + " " + header_block(s, url, -1);
+        std::string target = cut_before(is_http_proxied(s) ? url : path, '#');
+        std::string block = header_block(s, url, -1);
+        if (header != nullptr) *header = block;
+        return std::string(head ? "HEAD " : "GET ") + target + " " + block;
     }
     std::string request = path.substr(1);  // "POST target $HTTPbody"
-    if (is_proxied(s)) {
+    if (is_http_proxied(s)) {
         std::size_t pseudo = url.find("/POST");
         request.replace(0, 5, "POST " + url.substr(0, pseudo));
     }
     std::size_t marker = request.find("$HTTP");
     if (marker == std::string::npos) {
         // A pseudo-path without its marker carries no body.
-        return request + " " + header_block(s, url, 0);
+        std::string block = header_block(s, url, 0);
+        if (header != nullptr) *header = block;
+        return request + " " + block;
     }
     std::string body = request.substr(marker + 5);
-    return request.substr(0, marker) + header_block(s, url, static_cast<long>(body.size())) + body;
+    std::string block = header_block(s, url, static_cast<long>(body.size()));
+    if (header != nullptr) *header = block;
+    return request.substr(0, marker) + block + body;
 }
 
 std::string base64(const std::string& bytes) {
@@ -157,8 +164,8 @@ std::string socks4_request(uint16_t port, const std::string& dotted_address,
     return out;
 }
 
-std::string socks5_greeting() {
-    return {'\x05', '\x01', '\x02'};
+std::string socks5_greeting(bool with_user) {
+    return {'\x05', '\x01', with_user ? '\x02' : '\x00'};
 }
 
 std::string socks5_authentication(const std::string& user, const std::string& password) {

@@ -25,6 +25,15 @@ inline bool is_proxied(const RequestSettings& s) {
     return !s.proxy_host.empty();
 }
 
+// Whether the request itself goes to an HTTP proxy: the absolute address as
+// target and "Connection: Keep-Alive". Through a SOCKS tunnel the request
+// reaches the server itself and is the direct one: a server asked to keep
+// the connection alive would hold it open after its answer, and this client,
+// which waits for the close, would end every such transfer as a time-out.
+inline bool is_http_proxied(const RequestSettings& s) {
+    return is_proxied(s) && s.proxy_type != PROXY_SOCKS4 && s.proxy_type != PROXY_SOCKS5;
+}
+
 // Pieces of a URL text ---------------------------------------------------------
 // The path from the first "/" after the authority ("/" when none); cut at its
 // first ":" unless it is a "/POST" pseudo-path.
@@ -39,8 +48,10 @@ bool is_post(const std::string& url);
 // The header block from "HTTP/1.0\r\n" to the blank line. `body_length` < 0:
 // not a POST (no Content-Length line).
 std::string header_block(const RequestSettings& s, const std::string& url, long body_length);
-// The whole request for the URL: GET, HEAD (when `head`) or POST.
-std::string compose_request(const RequestSettings& s, const std::string& url, bool head);
+// The whole request for the URL: GET, HEAD (when `head`) or POST. The header
+// block inside it also goes to `header` when given.
+std::string compose_request(const RequestSettings& s, const std::string& url, bool head,
+                            std::string* header = nullptr);
 
 // Base64 of "user:password" (the joined text cut at 99 characters).
 std::string proxy_credential_for(const std::string& user, const std::string& password);
@@ -52,7 +63,11 @@ std::string local_user_id();
 // The connect request: version 4, command 1, port, address, user id, 0.
 std::string socks4_request(uint16_t port, const std::string& dotted_address,
                            const std::string& user_id);
-std::string socks5_greeting();  // 05 01 02
+// 05 01 02: one method offered, user name and password. Without a user name
+// the one method offered is 00, none: a server that keeps to the protocol
+// picks only from what it is offered, and a proxy without authentication
+// could never be used otherwise.
+std::string socks5_greeting(bool with_user = true);
 std::string socks5_authentication(const std::string& user, const std::string& password);
 std::string socks5_connect(uint16_t port, const std::string& dotted_address);
 

@@ -1,20 +1,23 @@
 #include "net/http_response.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace net {
 
 namespace {
 
+// ASCII only: the names searched for are ASCII, and the C locale's toupper
+// leaves every other byte as it is too.
 char upper(char c) {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 std::size_t find_nocase(std::string_view text, std::string_view pattern, std::size_t from = 0) {
     if (pattern.empty() || text.size() < pattern.size()) return std::string_view::npos;
+    const char first = upper(pattern[0]);
     for (std::size_t i = from; i + pattern.size() <= text.size(); ++i) {
-        std::size_t k = 0;
+        if (upper(text[i]) != first) continue;
+        std::size_t k = 1;
         while (k < pattern.size() && upper(text[i + k]) == upper(pattern[k])) ++k;
         if (k == pattern.size()) return i;
     }
@@ -54,6 +57,14 @@ long find_body_offset(std::string_view block) {
     at = block.find("\n\n");
     if (at != std::string_view::npos) return static_cast<long>(at + 2);
     return -1;
+}
+
+long find_body_offset_after(std::string_view block, std::size_t searched) {
+    // An end wholly among the searched bytes would have been found: any end
+    // now begins at most three bytes before them.
+    const std::size_t from = searched > 3 ? std::min(searched - 3, block.size()) : 0;
+    long offset = find_body_offset(block.substr(from));
+    return offset < 0 ? -1 : static_cast<long>(from) + offset;
 }
 
 int parse_status(std::string_view block) {

@@ -17,6 +17,12 @@ inline constexpr std::size_t kMaxLastModified = 512;
 // the first "\n\n"; -1 while the header end has not arrived.
 long find_body_offset(std::string_view block);
 
+// The same as find_body_offset(block) when the first `searched` bytes of
+// the block were searched before without finding the end: only the bytes
+// that can complete an end are searched again, so that an answer whose
+// headers never end costs time in proportion to its length.
+long find_body_offset_after(std::string_view block, std::size_t searched);
+
 // The first number after the first word (a missing status line still gives
 // the first number found); 0 when there is none.
 int parse_status(std::string_view block);

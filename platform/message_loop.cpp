@@ -69,6 +69,7 @@ struct MessageLoop::State {
         uint32_t events = 0;
         bool connecting = false;  // FD_CONNECT not delivered yet
         bool read_queued = false;
+        bool write_queued = false;
         bool closed = false;  // FD_CLOSE delivered: no more watching
         uint32_t mask = 0;    // what epoll watches now
         bool registered = false;
@@ -108,14 +109,16 @@ struct MessageLoop::State {
 
     // Socket watches ---------------------------------------------------------
 
+    // The mask stays the same while a readiness message waits in the queue:
+    // epoll is level-triggered, so what is still unread is reported at the
+    // next wait, and the queue is dispatched before that wait. Changing the
+    // mask around every message would cost two system calls per read.
     void update_mask(int fd, Watch& w) {
         uint32_t mask = 0;
         if (!w.closed) {
-            if (w.connecting) mask |= EPOLLOUT;
-            if ((w.events & (FD_READ | FD_CLOSE)) != 0) {
-                mask |= EPOLLRDHUP;
-                if (!w.read_queued && (w.events & FD_READ) != 0) mask |= EPOLLIN;
-            }
+            if (w.connecting || (w.events & FD_WRITE) != 0) mask |= EPOLLOUT;
+            if ((w.events & (FD_READ | FD_CLOSE)) != 0) mask |= EPOLLRDHUP;
+            if ((w.events & FD_READ) != 0) mask |= EPOLLIN;
         }
         if (mask == 0) {
             if (w.registered) ::epoll_ctl(epoll_fd, EPOLL_CTL_DEL, fd, nullptr);
@@ -153,10 +156,17 @@ struct MessageLoop::State {
         const auto wparam = static_cast<uintptr_t>(fd);
         if (w.connecting && (ev & (EPOLLOUT | EPOLLERR | EPOLLHUP)) != 0) {
             w.connecting = false;
-            post(w.target, w.message, wparam,
-                 select_lparam(FD_CONNECT, winsock_error(socket_error(fd))));
-            update_mask(fd, w);
-            return;  // the owner registers for reading once it has sent
+            const int error = (ev & (EPOLLERR | EPOLLHUP)) != 0 ? socket_error(fd) : 0;
+            post(w.target, w.message, wparam, select_lparam(FD_CONNECT, winsock_error(error)));
+            // The mask is left as it is: the owner registers for reading as
+            // it handles the message, and only if it does not is the mask
+            // brought up to date at the next report.
+            return;
+        }
+        if ((ev & EPOLLOUT) != 0 && (w.events & FD_WRITE) != 0 && !w.write_queued && !w.closed &&
+            (ev & EPOLLERR) == 0) {
+            w.write_queued = true;
+            post(w.target, w.message, wparam, select_lparam(FD_WRITE, 0));
         }
         if ((w.events & (FD_READ | FD_CLOSE)) == 0 || w.closed) {
             update_mask(fd, w);
@@ -171,27 +181,36 @@ struct MessageLoop::State {
             return;
         }
         if ((ev & EPOLLIN) != 0 && !w.read_queued && (w.events & FD_READ) != 0) {
-            int waiting = 0;
-            if (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0) {
+            // Readable without a hang-up means data; with one it may be the
+            // end of the stream alone, which is FD_CLOSE's to tell.
+            int waiting = 1;
+            if ((ev & (EPOLLRDHUP | EPOLLHUP)) != 0 && ::ioctl(fd, FIONREAD, &waiting) != 0)
+                waiting = 0;
+            if (waiting > 0) {
                 w.read_queued = true;
                 post(w.target, w.message, wparam, select_lparam(FD_READ, 0));
             }
         }
         if ((ev & (EPOLLRDHUP | EPOLLHUP)) != 0) {
             w.closed = true;
-            if ((w.events & FD_CLOSE) != 0)
+            if ((w.events & FD_CLOSE) != 0) {
+                // The owner closes the socket as it handles the message;
+                // only if it does not is the mask emptied at the next report.
                 post(w.target, w.message, wparam, select_lparam(FD_CLOSE, 0));
+                return;
+            }
         }
         update_mask(fd, w);
     }
 
-    // After an FD_READ message was handled, data that still waits is told again.
-    void read_handled(const Message& m) {
+    // After an FD_READ (FD_WRITE) message was handled, data that still waits
+    // (room that is still free) is told again at the next wait.
+    void readiness_handled(const Message& m, uint32_t event) {
         auto it = sockets.find(static_cast<int>(m.wparam));
         if (it == sockets.end() || it->second.target != m.target || it->second.message != m.id)
             return;
-        it->second.read_queued = false;
-        update_mask(static_cast<int>(m.wparam), it->second);
+        if (event == FD_READ) it->second.read_queued = false;
+        if (event == FD_WRITE) it->second.write_queued = false;
     }
 
     // Resolver ---------------------------------------------------------------
@@ -304,8 +323,8 @@ struct MessageLoop::State {
         if (m.id == kTimerMessage) {
             auto it = timers.find({m.target, m.wparam});
             if (it != timers.end()) it->second.queued = false;
-        } else if (select_event(m.lparam) == FD_READ) {
-            read_handled(m);
+        } else if (select_event(m.lparam) == FD_READ || select_event(m.lparam) == FD_WRITE) {
+            readiness_handled(m, select_event(m.lparam));
         }
     }
 };
@@ -371,17 +390,28 @@ bool MessageLoop::async_select(int socket, MessageHandler* target, uint32_t mess
                                uint32_t events) {
     State& s = *state_;
     if (socket < 0) return false;
-    // A new registration replaces the old one, and with it any readiness
-    // message of the old one still waiting.
-    std::erase_if(s.queue, [&](const State::Message& m) {
-        auto it = s.sockets.find(socket);
-        return it != s.sockets.end() && m.target == it->second.target &&
-               m.id == it->second.message && m.wparam == static_cast<uintptr_t>(socket) &&
-               m.id != kTimerMessage;
-    });
-    s.unwatch(socket);
-    if (events == 0 || target == nullptr) return true;
+    auto old = s.sockets.find(socket);
+    if (old != s.sockets.end()) {
+        // A new registration replaces the old one, and with it any readiness
+        // message of the old one still waiting.
+        const State::Watch& w = old->second;
+        std::erase_if(s.queue, [&](const State::Message& m) {
+            return m.target == w.target && m.id == w.message &&
+                   m.wparam == static_cast<uintptr_t>(socket) && m.id != kTimerMessage;
+        });
+    }
+    if (events == 0 || target == nullptr) {
+        s.unwatch(socket);
+        return true;
+    }
+    // The descriptor stays registered with epoll across registrations: only
+    // its mask changes.
     State::Watch& w = s.sockets[socket];
+    const bool registered = w.registered;
+    const uint32_t mask = w.mask;
+    w = State::Watch{};
+    w.registered = registered;
+    w.mask = mask;
     w.target = target;
     w.message = message;
     w.events = events;

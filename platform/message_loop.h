@@ -14,6 +14,7 @@ namespace platform {
 // Readiness events of a watched socket, packed into lparam with the socket
 // error in the high word, as Winsock packs them.
 inline constexpr uint32_t FD_READ = 0x01;
+inline constexpr uint32_t FD_WRITE = 0x02;
 inline constexpr uint32_t FD_CONNECT = 0x10;
 inline constexpr uint32_t FD_CLOSE = 0x20;
 
@@ -66,7 +67,8 @@ class MessageLoop {
     // Sockets: readiness of a non-blocking socket posted as `message` with
     // select_lparam(event, error). FD_CONNECT comes once when a connect ends;
     // FD_READ whenever data waits (again after each dispatch while it still
-    // does); FD_CLOSE once when the peer closes or the connection fails.
+    // does); FD_WRITE whenever the socket takes more data (the same way);
+    // FD_CLOSE once when the peer closes or the connection fails.
     // events 0 stops the watch; so does closing the socket after forget or
     // a 0 call.
     bool async_select(int socket, MessageHandler* target, uint32_t message, uint32_t events);

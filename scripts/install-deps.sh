@@ -6,9 +6,11 @@ set -euo pipefail
 packages=(
     g++ make cmake pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
-    zlib1g-dev libdw-dev libc-ares-dev
+    zlib1g-dev libdw-dev libc-ares-dev libcurl4-openssl-dev
     libsqlite3-dev libjpeg62-turbo-dev libgif-dev
     clang libclang-rt-14-dev
+    # Real peers of the network tests and the speed benchmark.
+    tinyproxy microsocks dante-server nginx openssl curl hyperfine time
 )
 
 missing=()

@@ -145,6 +145,30 @@ TEST_F(StartupTest, SystemProxyIsAdoptedButNotStored) {
     EXPECT_NE(read_file("config.ini").find("fhost=mine.local\n"), std::string::npos);
 }
 
+// The platform's proxy comes from the environment, read as the system's
+// list for http.
+TEST_F(StartupTest, SystemProxyFromTheEnvironment) {
+    seed();
+    app::set_system_proxy_reader(app::platform_system_proxy);
+    ::setenv("http_proxy", "http://Env.Proxy:8118/", 1);
+    test_support::CapturedMessages messages;
+    app::start_up({});
+    EXPECT_EQ(project::preferences().fhost, "Env.Proxy");
+    EXPECT_EQ(project::preferences().fport, 8118);
+    EXPECT_EQ(project::preferences().ftype, 1);
+    app::close_down();
+    EXPECT_EQ(read_file("config.ini").find("fhost"), std::string::npos);
+
+    // Enabled, but no entry applies to http: the type still becomes 1.
+    ::setenv("http_proxy", "socks5://s:1080", 1);
+    write_file("config.ini", "ftype=0\n");
+    app::start_up({});
+    EXPECT_FALSE(project::preferences().fhost.has_value());
+    EXPECT_EQ(project::preferences().ftype, 1);
+    app::close_down();
+    ::unsetenv("http_proxy");
+}
+
 TEST_F(StartupTest, KeepLogWritesTheBannerAndTheCreationReport) {
     seed();
     write_file("SearchRules.log", "old");

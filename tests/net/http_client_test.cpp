@@ -1,12 +1,17 @@
 #include "net/http_client.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "platform/message_loop.h"
+#include "tests/net/client_fixture.h"
 #include "tests/support/data_dir_test.h"
 #include "tests/support/fixture_server.h"
 
@@ -14,77 +19,11 @@ namespace {
 
 using test_support::Behaviour;
 using test_support::FixtureServer;
+using test_support::HttpClientTest;
+using test_support::on_complete;
+using test_support::Outcome;
+using test_support::Owner;
 using test_support::Route;
-
-// What a completion callback saw.
-struct Outcome {
-    uint16_t flags = 0;
-    uint16_t status = 0;
-    std::string url;
-    std::string body;
-    int32_t received = 0;
-    int32_t content_length = 0;
-    std::string last_modified;
-    int redirects = 0;
-};
-
-struct Owner {
-    std::vector<Outcome> outcomes;
-    int answer = 0;  // what the callback returns (2: follow redirects)
-};
-
-int on_complete(net::HttpConnection* c, void* user) {
-    auto* owner = static_cast<Owner*>(user);
-    Outcome o;
-    o.flags = c->flags;
-    o.status = c->status;
-    o.url = c->url;
-    o.body = std::string(c->body());
-    o.received = c->received;
-    o.content_length = c->content_length;
-    o.last_modified = c->last_modified.value_or("");
-    o.redirects = c->redirect_count;
-    owner->outcomes.push_back(o);
-    return owner->answer;
-}
-
-class HttpClientTest : public test_support::DataDirTest {
-  protected:
-    void SetUp() override {
-        DataDirTest::SetUp();
-        net::http_init(
-            &loop_, "Netscape",
-            [this](int code, net::HttpConnection*, long value, const char* text) {
-                events_.push_back(code);
-                if (code == net::NE_SOCKET_ERROR) socket_errors_.push_back(value);
-                if (text != nullptr && (code == net::NE_ERROR_TEXT || code == net::NE_FATAL_TEXT))
-                    texts_.push_back(text);
-            });
-    }
-    void TearDown() override {
-        net::http_shutdown();
-        DataDirTest::TearDown();
-    }
-
-    // Pumps until `count` outcomes arrived (or five seconds passed).
-    bool wait_for(const Owner& owner, std::size_t count) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (owner.outcomes.size() < count) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            loop_.pump(20);
-        }
-        return true;
-    }
-
-    bool saw(int code) const {
-        return std::find(events_.begin(), events_.end(), code) != events_.end();
-    }
-
-    platform::MessageLoop loop_;
-    std::vector<int> events_;
-    std::vector<long> socket_errors_;
-    std::vector<std::string> texts_;
-};
 
 TEST_F(HttpClientTest, GetAnAnswer) {
     FixtureServer server;
@@ -115,7 +54,8 @@ TEST_F(HttpClientTest, GetAnAnswer) {
     EXPECT_TRUE(saw(net::NE_RESOLVING));
     EXPECT_FALSE(saw(net::NE_RESOLVED));
     EXPECT_TRUE(saw(net::NE_CONNECTING));
-    EXPECT_TRUE(saw(net::NE_REQUEST_SENT));
+    ASSERT_EQ(sent_headers_.size(), 1u);
+    EXPECT_EQ(sent_headers_[0], server.requests()[0].substr(std::string("GET /page ").size()));
     EXPECT_TRUE(saw(net::NE_PROGRESS));
     EXPECT_TRUE(saw(net::NE_CLOSING));
     EXPECT_EQ(events_.back(), net::NE_ALL_DONE);
@@ -291,6 +231,104 @@ TEST_F(HttpClientTest, ProxyAuthenticationIsRetriedOnceWithTheCredential) {
     EXPECT_EQ(requests[0].find("Proxy-Authorization"), std::string::npos);
     EXPECT_NE(requests[1].find("Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n"),
               std::string::npos);
+}
+
+TEST_F(HttpClientTest, HeadersWithoutEndStopAtTheCap) {
+    FixtureServer server;
+    server.route("/endless", Route{{"HTTP/1.0 200 OK\r\nX-Long: "}, Behaviour::Endless});
+    Owner owner;
+    ASSERT_NE(net::http_fetch(server.url("/endless").c_str(), "", 0, &owner, on_complete), nullptr);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (owner.outcomes.empty() && std::chrono::steady_clock::now() < end) loop_.pump(20);
+    ASSERT_EQ(owner.outcomes.size(), 1u);
+    EXPECT_EQ(owner.outcomes[0].flags & (net::HF_OK | net::HF_FAILED), net::HF_FAILED);
+    EXPECT_EQ(owner.outcomes[0].body, "");
+}
+
+// A redirect answer that ends with the byte limit while the closed socket is
+// drained: the drain must leave the restarted attempt alone.
+TEST_F(HttpClientTest, RedirectFromTheDrainOfAClosedSocket) {
+    FixtureServer server;
+    server.route("/big",
+                 FixtureServer::answer(302, std::string(20000, 'm'), "Location: /final\r\n"));
+    server.route("/final", FixtureServer::answer(200, "done"));
+    Owner owner;
+    owner.answer = 2;
+    ASSERT_NE(net::http_fetch(server.url("/big").c_str(), "", 1000, &owner, on_complete), nullptr);
+    ASSERT_TRUE(wait_for(owner, 2));
+    EXPECT_EQ(owner.outcomes[0].flags, net::HF_MOVED | net::HF_FAILED);
+    EXPECT_EQ(owner.outcomes[1].flags, net::HF_OK);
+    EXPECT_EQ(owner.outcomes[1].body, "done");
+    EXPECT_EQ(net::http_connection_count(), 0);
+}
+
+// A request larger than the socket takes at once goes out as the peer reads;
+// a peer that never reads is ended by the watchdog, and the loop never stops
+// for it meanwhile.
+TEST_F(HttpClientTest, LargeRequestsNeverBlockTheLoop) {
+    FixtureServer server;
+    server.route("/cgi", FixtureServer::answer(200, "got it"));
+    const std::string body(4 << 20, 'q');
+    Owner owner;
+    std::string post = server.url("/POST /cgi $HTTP") + body;
+    ASSERT_NE(net::http_fetch(post.c_str(), "", 0, &owner, on_complete), nullptr);
+    ASSERT_TRUE(wait_for(owner, 1));
+    EXPECT_EQ(owner.outcomes[0].flags, net::HF_OK);
+    EXPECT_EQ(owner.outcomes[0].body, "got it");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].size(), server.requests()[0].find("\r\n\r\n") + 4 + body.size());
+
+    // A listener that never accepts: the connection completes in the
+    // backlog, and nobody ever reads.
+    int deaf = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(deaf, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(deaf, 4), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(deaf, reinterpret_cast<sockaddr*>(&a), &len);
+    net::http_set_tick(20);
+    std::string deaf_post =
+        "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/POST /cgi $HTTP" + body;
+    ASSERT_NE(net::http_fetch(deaf_post.c_str(), "", 0, &owner, on_complete), nullptr);
+    ASSERT_TRUE(wait_for(owner, 2));
+    EXPECT_EQ(owner.outcomes[1].flags, net::HF_FAILED);
+    ::close(deaf);
+}
+
+TEST_F(HttpClientTest, DownloadThatCannotBeWrittenFails) {
+    FixtureServer server;
+    server.route("/song.mp3", FixtureServer::answer(200, "tune"));
+    Owner owner;
+    ASSERT_NE(net::http_download(server.url("/song.mp3").c_str(), "no/such/dir/song.mp3", 0, &owner,
+                                 on_complete),
+              nullptr);
+    ASSERT_TRUE(wait_for(owner, 1));
+    EXPECT_EQ(owner.outcomes[0].flags & net::HF_FAILED, net::HF_FAILED);
+    EXPECT_NE(std::find(texts_.begin(), texts_.end(), " File Write Error"), texts_.end());
+}
+
+// Hosts of the bypass list are reached directly while the proxy applies to
+// the rest; the choice is made again for each attempt.
+TEST_F(HttpClientTest, ProxyBypassList) {
+    FixtureServer server;
+    FixtureServer proxy;
+    // Another loopback address: not in the list, so it goes through the proxy.
+    const std::string other = "http://127.0.0.2:" + std::to_string(server.port()) + "/x";
+    server.route("/direct", FixtureServer::answer(302, "", "Location: " + other + "\r\n"));
+    proxy.route(other, FixtureServer::answer(200, "via the proxy"));
+    net::http_set_proxy(net::PROXY_HTTP, "127.0.0.1", proxy.port(), "", "");
+    net::http_set_proxy_bypass("localhost, 127.0.0.1");
+    Owner owner;
+    owner.answer = 2;
+    ASSERT_NE(net::http_fetch(server.url("/direct").c_str(), "", 0, &owner, on_complete), nullptr);
+    ASSERT_TRUE(wait_for(owner, 2));
+    EXPECT_EQ(owner.outcomes[1].flags, net::HF_OK);
+    EXPECT_EQ(owner.outcomes[1].body, "via the proxy");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].rfind("GET /direct HTTP/1.0\r\nConnection: close\r\n", 0), 0u);
+    EXPECT_EQ(proxy.requests().size(), 1u);
 }
 
 }  // namespace

@@ -50,6 +50,15 @@ TEST(HttpRequest, TargetsDirectAndProxied) {
             << c.url;
         EXPECT_NE(proxied.find("Connection: Keep-Alive\r\n"), std::string::npos);
     }
+    // Through a SOCKS tunnel the request is the direct one.
+    for (int32_t type : {net::PROXY_SOCKS4, net::PROXY_SOCKS5}) {
+        RequestSettings socks = http_proxy();
+        socks.proxy_type = type;
+        EXPECT_EQ(net::compose_request(socks, "http://h/a#f", false),
+                  "GET /a HTTP/1.0\r\nConnection: close\r\nHost: h\r\n" + kAccept + "\r\n");
+        EXPECT_EQ(
+            net::compose_request(socks, "http://h/POST /c $HTTPq", false).rfind("POST /c ", 0), 0u);
+    }
     // The Host line never carries a port or a user name.
     EXPECT_NE(net::compose_request({}, "http://user:pw@h:81/p", false).find("\r\nHost: h\r\n"),
               std::string::npos);
@@ -98,6 +107,7 @@ TEST(HttpRequest, SocksMessages) {
               std::string("\x04\x01\x1f\x90\x0a\x01\x02\x03me\0", 11));
     EXPECT_EQ(net::socks4_request(80, "10.1.2.3", std::string(120, 'x')).size(), 9u + 90u);
     EXPECT_EQ(net::socks5_greeting(), std::string("\x05\x01\x02", 3));
+    EXPECT_EQ(net::socks5_greeting(false), std::string("\x05\x01\x00", 3));
     EXPECT_EQ(net::socks5_authentication("u", "pw"), std::string("\x01\x01u\x02pw", 6));
     EXPECT_EQ(net::socks5_authentication(std::string(300, 'a'), "").size(), 1u + 1u + 255u + 1u);
     EXPECT_EQ(net::socks5_connect(443, "127.0.0.1"),

@@ -10,6 +10,17 @@ TEST(HttpResponse, HeaderEndAndStatus) {
     EXPECT_EQ(net::find_body_offset("HTTP/1.0 200 OK\r\nA: b\r\n\r\nbody"), 25);
     EXPECT_EQ(net::find_body_offset("HTTP/1.0 200 OK\nA: b\n\nbody"), 22);
     EXPECT_EQ(net::find_body_offset("HTTP/1.0 200 OK\r\nA: b\r\n"), -1);
+    // Searched again from where an earlier search stopped, the end is found
+    // where a search of the whole block finds it, also when it straddles.
+    const std::string answer = "HTTP/1.0 200 OK\r\nA: b\r\n\r\nbody\n\nmore";
+    for (std::size_t searched = 0; searched <= 21; ++searched) {
+        for (std::size_t have = searched; have <= answer.size(); ++have) {
+            std::string_view block(answer.data(), have);
+            if (net::find_body_offset(std::string_view(answer.data(), searched)) >= 0) break;
+            EXPECT_EQ(net::find_body_offset_after(block, searched), net::find_body_offset(block))
+                << searched << " " << have;
+        }
+    }
     const std::pair<const char*, int> statuses[] = {
         {"HTTP/1.0 200 OK\r\n", 200},
         {"HTTP/1.1 404 Not Found", 404},

@@ -180,6 +180,34 @@ TEST(MessageLoop, DataLeftAtCloseCanBeDrained) {
     ::close(fd);
 }
 
+TEST(MessageLoop, WritableSocketsAreToldUntilTheWatchEnds) {
+    MessageLoop loop;
+    Listener server;
+    Recorder client;
+    int fd = connect_nonblocking(server.port);
+    int peer = ::accept(server.fd, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    int writes = 0;
+    client.action = [&](uint32_t, uintptr_t, intptr_t lparam) {
+        if (platform::select_event(lparam) == platform::FD_WRITE) ++writes;
+    };
+    ASSERT_TRUE(loop.async_select(fd, &client, 20003, platform::FD_READ | platform::FD_WRITE));
+    ASSERT_TRUE(pump_until(loop, [&] { return writes >= 2; }));
+    // Only reading now: no more FD_WRITE, and data is still told.
+    ASSERT_TRUE(loop.async_select(fd, &client, 20003, platform::FD_READ));
+    int seen = writes;
+    ASSERT_EQ(::send(peer, "x", 1, 0), 1);
+    ASSERT_TRUE(pump_until(loop, [&] {
+        return !client.got.empty() &&
+               platform::select_event(client.got.back().lparam) == platform::FD_READ;
+    }));
+    loop.pump(10);
+    EXPECT_EQ(writes, seen);
+    loop.async_select(fd, nullptr, 0, 0);
+    ::close(fd);
+    ::close(peer);
+}
+
 TEST(MessageLoop, RefusedConnectReportsTheWinsockError) {
     MessageLoop loop;
     uint16_t port = 0;

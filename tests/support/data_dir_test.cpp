@@ -14,6 +14,11 @@ namespace test_support {
 namespace fs = std::filesystem;
 
 void DataDirTest::SetUp() {
+    // The machine's own proxy must not reach a test (start-up adopts it), nor
+    // an authority file another test chose.
+    for (const char* name :
+         {"http_proxy", "HTTP_PROXY", "no_proxy", "NO_PROXY", "DRAVONEL_CA_FILE"})
+        ::unsetenv(name);
     previous_ = fs::current_path().string();
     std::string pattern = (fs::temp_directory_path() / "dravonel-test-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);

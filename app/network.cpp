@@ -1,0 +1,44 @@
+#include "app/network.h"
+
+#include <strings.h>
+
+#include "app/startup.h"
+#include "platform/message_loop.h"
+#include "platform/system_proxy.h"
+#include "project/settings_tables.h"
+
+namespace app {
+
+namespace {
+
+const char* text_or_null(const project::TextSetting& t) {
+    return t.has_value() ? t->c_str() : nullptr;
+}
+
+}  // namespace
+
+void start_network(net::NetEventHook hook) {
+    const project::Preferences& prefs = project::preferences();
+    net::http_init(&platform::MessageLoop::instance(), text_or_null(prefs.agent), std::move(hook));
+    net::http_set_tick(prefs.timeout);
+    apply_proxy_preferences();
+}
+
+void apply_proxy_preferences() {
+    const project::Preferences& prefs = project::preferences();
+    net::http_set_proxy(prefs.ftype, text_or_null(prefs.fhost), prefs.fport,
+                        text_or_null(prefs.fuser), text_or_null(prefs.fpass));
+    // The system's list of hosts reached directly goes with the system's
+    // proxy, not with one the user chose.
+    std::optional<SystemProxy> system = system_proxy();
+    const bool is_system = system && !system->host.empty() && prefs.fhost.has_value() &&
+                           strcasecmp(system->host.c_str(), prefs.fhost->c_str()) == 0 &&
+                           system->port == prefs.fport;
+    net::http_set_proxy_bypass(is_system ? platform::system_proxy_bypass().c_str() : nullptr);
+}
+
+void stop_network() {
+    net::http_shutdown();
+}
+
+}  // namespace app

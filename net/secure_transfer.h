@@ -1,0 +1,34 @@
+// The client's transfers of https:// addresses: libcurl's multi interface
+// driven by the process's message loop (its sockets watched as the loop
+// watches ours, its timer a timer of the loop), so that nothing blocks and
+// no thread is started. A connection that runs here is transfer owned: it
+// has no socket of ours, the watchdog leaves it alone, and it completes
+// through http_complete when libcurl ends it.
+#pragma once
+
+#include "net/http_client.h"
+
+namespace platform {
+class MessageLoop;
+}
+
+namespace net::secure {
+
+// Names the certificate authorities' file that https transfers trust
+// instead of the system's; the test suite points it at a test authority.
+inline constexpr const char* kCaFileVariable = "DRAVONEL_CA_FILE";
+
+void init(platform::MessageLoop* loop);
+void shutdown();
+
+// Starts the transfer of the connection's URL with the client's settings;
+// false (with an error text sent) when it cannot start.
+bool start(HttpConnection* c, const RequestSettings& settings, int watchdog_ms);
+
+// Ends the connection's transfer without completing it (cancel, removal).
+void stop(HttpConnection* c);
+
+// Whether a URL goes to this service: it contains "https://" in any case.
+bool is_secure_url(const char* url);
+
+}  // namespace net::secure
