@@ -6,10 +6,14 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/search_control.h"
 #include "core/log.h"
 #include "core/text_file.h"
+#include "crawl/crawl_session.h"
 #include "crawl/found_files.h"
 #include "crawl/media_types.h"
+#include "net/http_client.h"
+#include "platform/message_loop.h"
 #include "platform/notifier.h"
 #include "project/genres.h"
 #include "project/language.h"
@@ -25,6 +29,7 @@ namespace app {
 namespace {
 
 SystemProxyReader system_proxy_reader = nullptr;
+void (*database_maintenance_hook)() = nullptr;
 
 std::optional<SystemProxy> system_proxy() {
     return system_proxy_reader != nullptr ? system_proxy_reader() : std::nullopt;
@@ -125,6 +130,23 @@ void save_preferences(bool help_window_open) {
     }
 }
 
+void start_network_client() {
+    project::Preferences& prefs = project::preferences();
+    net::http_init(&platform::MessageLoop::instance(), prefs.agent ? prefs.agent->c_str() : "",
+                   on_network_event);
+    net::http_set_tick(prefs.timeout);
+    // The firewall page's host and port, as the preferences dialog and the
+    // adopted system proxy use them.
+    net::http_set_proxy(prefs.ftype, prefs.fhost ? prefs.fhost->c_str() : "", prefs.fport,
+                        prefs.fuser ? prefs.fuser->c_str() : "",
+                        prefs.fpass ? prefs.fpass->c_str() : "");
+}
+
+bool files_database_too_large() {
+    const core::FlatFile* store = crawl::Found_Files();
+    return store != nullptr && store->File_Size() > project::preferences().fmsize;
+}
+
 void start_up(const StartupOptions& options) {
     if (!options.keep_log) core::set_logging_off(true);
     core::log_banner();
@@ -146,9 +168,19 @@ void start_up(const StartupOptions& options) {
     project::project_file_name() = *prefs.file;
     project::load_project_files();
     install_media_types(project::project_parameters());
+    start_network_client();
+    if (files_database_too_large()) {
+        if (database_maintenance_hook != nullptr) database_maintenance_hook();
+    }
+}
+
+void set_database_maintenance_hook(void (*hook)()) {
+    database_maintenance_hook = hook;
 }
 
 void close_down() {
+    crawl::set_crawl_stop(true);
+    if (job_kind() != kJobNone) stop_search();
     // favorite.dat, the project file, custom.dat; then the preferences.
     project::save_project_files();
     project::Preferences& prefs = project::preferences();
@@ -161,6 +193,8 @@ void close_down() {
 }
 
 void shut_down() {
+    net::http_shutdown();
+    crawl::set_crawl_stop(false);
     crawl::Found_Files_Close();
     crawl::set_media_types(std::nullopt);
     ignore_list().clear();
