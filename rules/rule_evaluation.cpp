@@ -260,8 +260,7 @@ uint8_t evaluate_rule(SearchRule& rule, crawl::CrawlPage& link) {
         case eTrue:
             return t;
         case eFalse:
-            return f;
-        default:
+        default:  // no condition (22) or an unknown one
             return f;
     }
 }
