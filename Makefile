@@ -4,7 +4,7 @@
 FUZZ_SECONDS ?= 20
 
 demo: build
-	./build/bin/dravonel --help
+	./build/bin/dravonel demo
 
 check: build
 	ctest --preset default

@@ -97,7 +97,10 @@ DemoAnswer search_page(const std::vector<DemoAlbum>& catalogue, const std::strin
 }
 
 DemoAnswer album_page(const DemoAlbum& a) {
-    std::string body = "<h1>" + escape(a.title) + "</h1>\n<p>" + escape(a.artist) + "</p>\n<ol>\n";
+    // Its own "Results" opens the page for the profile wherever the album
+    // stood in the result list.
+    std::string body = "<h1>" + escape(a.title) + "</h1>\n<p>" + escape(a.artist) +
+                       "</p>\n<h2>Results: the tracks</h2>\n<ol>\n";
     for (std::size_t i = 0; i < a.tracks.size(); ++i) {
         char number[24];
         std::snprintf(number, sizeof number, "%02zu", i + 1);

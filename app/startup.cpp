@@ -6,11 +6,16 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/network.h"
+#include "app/search_control.h"
 #include "core/log.h"
 #include "core/text_file.h"
+#include "crawl/crawl_session.h"
 #include "crawl/found_files.h"
 #include "crawl/media_types.h"
+#include "net/http_client.h"
 #include "net/proxy_url.h"
+#include "platform/message_loop.h"
 #include "platform/notifier.h"
 #include "platform/system_proxy.h"
 #include "project/genres.h"
@@ -27,6 +32,7 @@ namespace app {
 namespace {
 
 SystemProxyReader system_proxy_reader = platform_system_proxy;
+void (*database_maintenance_hook)() = nullptr;
 
 bool has_text(const project::TextSetting& t) {
     return t.has_value() && !t->empty();
@@ -145,6 +151,15 @@ void save_preferences(bool help_window_open) {
     }
 }
 
+void start_network_client() {
+    start_network(on_network_event);
+}
+
+bool files_database_too_large() {
+    const core::FlatFile* store = crawl::Found_Files();
+    return store != nullptr && store->File_Size() > project::preferences().fmsize;
+}
+
 void start_up(const StartupOptions& options) {
     if (!options.keep_log) core::set_logging_off(true);
     core::log_banner();
@@ -166,9 +181,19 @@ void start_up(const StartupOptions& options) {
     project::project_file_name() = *prefs.file;
     project::load_project_files();
     install_media_types(project::project_parameters());
+    start_network_client();
+    if (files_database_too_large()) {
+        if (database_maintenance_hook != nullptr) database_maintenance_hook();
+    }
+}
+
+void set_database_maintenance_hook(void (*hook)()) {
+    database_maintenance_hook = hook;
 }
 
 void close_down() {
+    crawl::set_crawl_stop(true);
+    if (job_kind() != kJobNone) stop_search();
     // favorite.dat, the project file, custom.dat; then the preferences.
     project::save_project_files();
     project::Preferences& prefs = project::preferences();
@@ -181,6 +206,8 @@ void close_down() {
 }
 
 void shut_down() {
+    net::http_shutdown();
+    crawl::set_crawl_stop(false);
     crawl::Found_Files_Close();
     crawl::set_media_types(std::nullopt);
     ignore_list().clear();

@@ -17,13 +17,22 @@ struct StartupOptions {
 // list, engine profiles, the adopted system proxy, the project file name.
 void start_up(const StartupOptions& options);
 
-// The close sequence: saves the user's engine profiles and the preferences.
+// The close sequence: raises the stop flag, stops a running job, then saves the user's engine
+// profiles and the preferences.
 void close_down();
 
 // After the close: releases what start-up loaded (nothing is written here).
 void shut_down();
 
 // Steps of their own ------------------------------------------------------
+// The network client on the process's loop, with the user agent, the
+// time-out and the firewall settings of the preferences.
+void start_network_client();
+// The files database is larger than the preference fmsize allows.
+bool files_database_too_large();
+// What the start-up check opens when the database is too large (the
+// desktop's "Database Maintenance" dialog); null: nothing.
+void set_database_maintenance_hook(void (*hook)());
 void load_settings();
 void save_preferences(bool help_window_open = false);
 void load_ignore_list();

@@ -35,6 +35,9 @@ const Command* find_command(const std::string& name) {
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
+        {"demo", "[--title TEXT]",
+         "serve the bundled demo site on 127.0.0.1 and search it: name, url, source",
+         Needs::Session, run_demo},
         {"engines", "[--select NAME,...|--all|--none]",
          "list the engine profiles; change their selection", Needs::Session, run_engines},
         {"fetch", "[--head] [--proxy URL] [--limit N] URL",
@@ -52,6 +55,9 @@ const std::vector<Command>& commands() {
          Needs::Nothing, run_pack},
         {"project", "open|new|save-as|delete NAME",
          "the project operations on project file NAME (.mws added)", Needs::Session, run_project},
+        {"search", "[--engine NAME]... [--artist A] [--album B] TITLE",
+         "search with the engine profiles; print each found file: name, url, source",
+         Needs::Session, run_search},
         {"tree", "", "print the project tree: indent, type, name, url", Needs::Session, run_tree},
     };
     return table;

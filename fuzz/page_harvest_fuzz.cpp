@@ -11,7 +11,7 @@
 namespace {
 
 class Reader : public crawl::CrawlOwner {
-public:
+  public:
     uint32_t Page_Arrived(crawl::CrawlPage) override { return 0xFFFFFFFF; }
     void Page_Failed(crawl::CrawlPage) override {}
     void Link_Found(crawl::CrawlPage page) override {

@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "core/text.h"
+#include "crawl/crawl_session.h"
 #include "html/form_encoding.h"
+#include "rules/engine_profile.h"
+#include "rules/rule_evaluation.h"
 
 namespace rules {
 
@@ -130,6 +133,42 @@ bool keyword_match(const std::vector<std::string>& terms, const char* text) {
         if (!terms[i].empty() && terms[i][0] == '+' && !plus_met[i]) return false;
     }
     return found || !any_unsigned;
+}
+
+namespace {
+ProfileRefreshHook refresh_hook = nullptr;
+}  // namespace
+
+SearchKeywords& search_keywords() {
+    static SearchKeywords keywords;
+    return keywords;
+}
+
+void set_profile_refresh_hook(ProfileRefreshHook hook) {
+    refresh_hook = hook;
+}
+
+void refresh_profile(EngineProfile& profile) {
+    if (refresh_hook != nullptr) refresh_hook(profile);
+}
+
+std::optional<std::size_t> build_request(std::size_t position) {
+    const auto& list = profile_list();
+    while (position < list.size() && !list[position]->selected) ++position;
+    if (position >= list.size()) return std::nullopt;
+    EngineProfile& profile = *list[position];
+    const SearchKeywords& k = search_keywords();
+    const std::string request = compose_search_request(std::string(profile.request.View()), k.query,
+                                                       k.alt_query_1, k.alt_query_2);
+    profile.search_status = kStatusRequestSent;
+    refresh_profile(profile);
+    crawl::CrawlPage page;
+    page.url.set(request);
+    page.name = profile.name;
+    page.depth = 0;
+    append_profile_record(page, profile);
+    crawl::CrawlClass::instance().Add_Link(page);
+    return position + 1;
 }
 
 }  // namespace rules

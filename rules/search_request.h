@@ -2,11 +2,42 @@
 // of a profile, and keyword expressions written with AND, OR and NOT.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace rules {
+
+struct EngineProfile;
+
+// The search text of the running search, as the search form set it: the
+// title is the query (and %query% in rule parameters); a non-empty artist
+// and album are alternatives joined with " OR ".
+struct SearchKeywords {
+    std::optional<std::string> query;
+    std::optional<std::string> alt_query_1;
+    std::optional<std::string> alt_query_2;
+};
+SearchKeywords& search_keywords();
+
+// Profile search statuses, shown beside each profile while it searches.
+inline constexpr uint16_t kStatusRequestSent = 0x2000;
+inline constexpr uint16_t kStatusResultsArrived = 0x80;
+inline constexpr uint16_t kStatusFilesFound = 4;
+
+// Where a changed search status is shown; unset: nowhere.
+using ProfileRefreshHook = void (*)(EngineProfile& profile);
+void set_profile_refresh_hook(ProfileRefreshHook hook);
+void refresh_profile(EngineProfile& profile);
+
+// Queues the request page of the first selected profile at or after the
+// position of profile_list: the profile's request with the encoded search
+// text in place of "$QUERY", named after the profile, at depth 0, with the
+// profile's context record. The position after it, or none when no
+// selected profile is left.
+std::optional<std::size_t> build_request(std::size_t position);
 
 inline constexpr std::size_t kMaxKeywordText = 20048;
 inline constexpr std::size_t kMaxKeywordTerms = 256;
