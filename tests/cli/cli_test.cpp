@@ -251,6 +251,29 @@ TEST_F(CliTest, LinksOfAFetchedPage) {
     EXPECT_NE(gone.err.find("status 404"), std::string::npos);
 }
 
+TEST_F(CliTest, DemoFindsTheDemoSitesFilesAndKeepsThemUnderSearch) {
+    Result demo = run({"--home", "h", "demo"});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    std::istringstream lines(demo.out);
+    std::string line;
+    int found = 0;
+    while (std::getline(lines, line)) {
+        // name, url, source
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 2) << line;
+        EXPECT_NE(line.find(".mp3\thttp://127.0.0.1:"), std::string::npos) << line;
+        ++found;
+    }
+    EXPECT_GT(found, 0);
+    Result tree = run({"--home", "h", "tree"});
+    EXPECT_EQ(static_cast<int>(std::count(tree.out.begin(), tree.out.end(), '\n')), found + 1);
+    Result json = run({"--home", "h", "--json", "demo"});
+    EXPECT_EQ(json.out.rfind("{\"name\":", 0), 0u) << json.out;
+    // The demo's port is not kept in the profile.
+    EXPECT_EQ(read_file("h/engines.dat").find("127.0.0.1:8642") != std::string::npos, true);
+    EXPECT_EQ(run({"--home", "h", "search"}).status, cli::kExitUsage);
+    EXPECT_EQ(run({"--home", "h", "search", "--engine", "Nope", "x"}).status, cli::kExitUsage);
+}
+
 TEST_F(CliTest, FilesListsTheStoreInKeyOrder) {
     Result empty = run({"--home", dir(), "files"});
     EXPECT_EQ(empty.status, 0) << empty.err;
