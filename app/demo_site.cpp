@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/text.h"
@@ -70,10 +71,11 @@ bool mentions(const DemoAlbum& a, const std::string& word) {
     return false;
 }
 
-DemoAnswer search_page(const std::vector<DemoAlbum>& catalogue, const std::string& query) {
+DemoAnswer search_page(const std::vector<DemoAlbum>& catalogue, const std::string& raw_query,
+                       std::size_t page_number) {
     // Words of the query: "+" (an encoded space) and spaces separate them;
     // "OR" joins alternatives, which any match already is.
-    std::string q = query;
+    std::string q = html::url_decoded(raw_query);
     for (char& c : q) {
         if (c == '+' || c == ',') c = ' ';
     }
@@ -81,19 +83,43 @@ DemoAnswer search_page(const std::vector<DemoAlbum>& catalogue, const std::strin
     for (const std::string& w : split(q, ' ')) {
         if (!w.empty() && w != "OR" && w != "AND") words.push_back(w);
     }
-    std::string list;
+    std::vector<const DemoAlbum*> hits;
     for (const DemoAlbum& a : catalogue) {
         bool hit = words.empty();
         for (const std::string& w : words) hit = hit || mentions(a, w);
-        if (!hit) continue;
-        list += "<li><a href=\"/album/" + a.slug + ".html\">" + escape(a.title) + "</a> by " +
-                escape(a.artist) + "</li>\n";
+        if (hit) hits.push_back(&a);
+    }
+    if (page_number < 1) page_number = 1;
+    const std::size_t first = (page_number - 1) * kDemoResultsPerPage;
+    std::string rows;
+    for (std::size_t i = first; i < hits.size() && i < first + kDemoResultsPerPage; ++i) {
+        const DemoAlbum& a = *hits[i];
+        rows += "<tr><td><a href=\"/album/" + a.slug + "\">" + escape(a.title) + "</a></td><td>" +
+                escape(a.artist) + "</td><td><img src=\"/covers/" + a.slug + ".gif\" alt=\"" +
+                escape(a.title) + " cover\"></td></tr>\n";
+        if (i == first) {
+            rows += "<tr><td><a href=\"/ads/offer.html\">Sponsored: special offer</a></td></tr>\n";
+        }
+    }
+    std::string next;
+    if (first + kDemoResultsPerPage < hits.size()) {
+        next = "<p><a href=\"/search?q=" + raw_query + "&page=" + std::to_string(page_number + 1) +
+               "\">Next page</a></p>\n";
     }
     std::string body =
-        "<p><a href=\"/\">Demo Music</a> | <a href=\"/ads/offer.html\">Special offer</a></p>\n"
-        "<h1>Results</h1>\n<ul>\n" +
-        list + "</ul>\n<p>End of results</p>\n<p><a href=\"/about.html\">About this site</a></p>\n";
-    return {200, "text/html", page("Demo search: " + query, body)};
+        "<p><a href=\"/\">Demo Music</a></p>\n<h1>Results</h1>\n<p><a href=\"/search?q=" +
+        raw_query + "&sort=title\">Sort by title</a></p>\n<table>\n" + rows + "</table>\n" + next +
+        "<p>End of results</p>\n<p><a href=\"/about.html\">About this site</a></p>\n";
+    return {200, "text/html", page("Demo search: " + q, body), ""};
+}
+
+// A cover: a small valid GIF (1 by 1 pixel).
+std::string cover_bytes() {
+    static constexpr unsigned char kGif[] = {
+        'G',  'I',  'F',  '8',  '9',  'a',  0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00,
+        0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+    return {reinterpret_cast<const char*>(kGif), sizeof kGif};
 }
 
 DemoAnswer album_page(const DemoAlbum& a) {
@@ -108,7 +134,7 @@ DemoAnswer album_page(const DemoAlbum& a) {
                 ".mp3\">" + escape(a.tracks[i]) + "</a></li>\n";
     }
     body += "</ol>\n<p>End of results</p>\n<p><a href=\"/\">Back to the catalogue</a></p>\n";
-    return {200, "text/html", page(a.title, body)};
+    return {200, "text/html", page(a.title, body), ""};
 }
 
 // A sound file's bytes: an ID3 tag header and a pattern, the same for the
@@ -160,10 +186,17 @@ DemoAnswer demo_answer(const std::vector<DemoAlbum>& catalogue, const std::strin
         target.find('?') != std::string::npos ? target.substr(target.find('?') + 1) : "";
     if (path == "/search") {
         std::string q;
+        std::size_t page_number = 1;
         for (const std::string& pair : split(query, '&')) {
-            if (pair.rfind("q=", 0) == 0) q = html::url_decoded(pair.substr(2));
+            if (pair.rfind("q=", 0) == 0) q = pair.substr(2);
+            if (pair.rfind("page=", 0) == 0)
+                page_number = std::strtoul(pair.c_str() + 5, nullptr, 10);
         }
-        return search_page(catalogue, q);
+        return search_page(catalogue, q, page_number);
+    }
+    if (path.rfind("/covers/", 0) == 0 && path.size() > 12 &&
+        path.substr(path.size() - 4) == ".gif") {
+        return {200, "image/gif", cover_bytes(), ""};
     }
     if (path == "/" || path == "/index.html") {
         std::string list;
@@ -171,21 +204,27 @@ DemoAnswer demo_answer(const std::vector<DemoAlbum>& catalogue, const std::strin
             list += "<li><a href=\"/album/" + a.slug + ".html\">" + escape(a.title) + "</a></li>\n";
         }
         return {200, "text/html",
-                page("Demo Music", "<h1>Demo Music</h1>\n<ul>\n" + list + "</ul>\n")};
+                page("Demo Music", "<h1>Demo Music</h1>\n<ul>\n" + list + "</ul>\n"), ""};
     }
     if (path == "/about.html" || path == "/ads/offer.html") {
-        return {200, "text/html", page("Demo Music", "<p>A catalogue made up for the demo.</p>\n")};
+        return {200, "text/html", page("Demo Music", "<p>A catalogue made up for the demo.</p>\n"),
+                ""};
     }
     if (path.rfind("/album/", 0) == 0) {
         for (const DemoAlbum& a : catalogue) {
             if (path == "/album/" + a.slug + ".html") return album_page(a);
+            // The result list links albums by a short address that redirects
+            // (a link without an extension is read as a folder, hence "/").
+            if (path == "/album/" + a.slug || path == "/album/" + a.slug + "/") {
+                return {302, "text/html", page("Moved", ""), "/album/" + a.slug + ".html"};
+            }
         }
     }
     if (path.rfind("/files/", 0) == 0 && path.size() > 11 &&
         path.substr(path.size() - 4) == ".mp3") {
-        return {200, "audio/mpeg", sound_bytes(path)};
+        return {200, "audio/mpeg", sound_bytes(path), ""};
     }
-    return {404, "text/html", page("Not found", "<p>Not found</p>\n")};
+    return {404, "text/html", page("Not found", "<p>Not found</p>\n"), ""};
 }
 
 DemoSite::~DemoSite() {
@@ -245,10 +284,11 @@ void DemoSite::serve() {
         }
         ++requests_;
         std::vector<std::string> line = split(request.substr(0, request.find("\r\n")), ' ');
-        DemoAnswer answer =
-            line.size() >= 2 ? demo_answer(catalogue_, line[1]) : DemoAnswer{400, "text/html", ""};
+        DemoAnswer answer = line.size() >= 2 ? demo_answer(catalogue_, line[1])
+                                             : DemoAnswer{400, "text/html", "", ""};
         std::string head = "HTTP/1.0 " + std::to_string(answer.status) +
                            (answer.status == 200 ? " OK" : " Error") +
+                           (answer.location.empty() ? "" : "\r\nLocation: " + answer.location) +
                            "\r\nContent-Type: " + answer.content_type +
                            "\r\nContent-Length: " + std::to_string(answer.body.size()) + "\r\n\r\n";
         std::string reply = line[0] == "HEAD" ? head : head + answer.body;

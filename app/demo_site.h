@@ -1,6 +1,8 @@
 // The demo site that "dravonel demo" searches: a small music catalogue
-// served on 127.0.0.1, with a search page, album pages and generated sound
-// files, laid out as the Demo profile of engines.dat expects.
+// served on 127.0.0.1. Its result pages list albums in a table with cover
+// images, an advertisement that must be ignored and "Next page" links;
+// album links redirect to the album pages, which link generated sound
+// files: the layout the Demo profile of engines.dat is written for.
 #pragma once
 
 #include <atomic>
@@ -12,7 +14,9 @@
 namespace app {
 
 inline constexpr uint16_t kDemoPort = 8642;
-inline constexpr const char* kDemoCatalogue = "demo/catalogue.txt";
+inline constexpr const char* kDemoCatalogue = "demo-site/catalogue.txt";
+// Albums on one page of results; the rest follow through "Next page".
+inline constexpr std::size_t kDemoResultsPerPage = 3;
 
 struct DemoAlbum {
     std::string title;
@@ -28,6 +32,7 @@ struct DemoAnswer {
     int status = 200;
     std::string content_type = "text/html";
     std::string body;
+    std::string location;  // of a redirect
 };
 
 // What the site answers for a request target ("/search?q=rock").

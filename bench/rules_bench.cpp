@@ -26,7 +26,8 @@ const char* const kRules =
     "eExtract:2:eFileNameToName[],eExtract:0:eLinkIfContains[.mp3]+eExtract:0:eNameContains[live],"
     "eExtract:1:eTrue[],eExtract:2:eTrue[],"
     "eFollow:0:eIsLink[],eFollow:1:eLinkIfContains[/album/],eFollow:1:eLinkIfContains[/artist/],"
-    "eFollow:1:eLinkIfContains[page=]+eFollow:1:eIsTraverseDepth[1],eFollow:2:eTextPrecedes[Results],"
+    "eFollow:1:eLinkIfContains[page=]+eFollow:1:eIsTraverseDepth[1],eFollow:2:eTextPrecedes["
+    "Results],"
     "eFollow:2:eTrue[],eFollow:3:eNameContains[]+eFollow:3:eLinkIfContains[http],"
     "eFollow:0:eLinkIfContains[/genre/],eFollow:0:eLinkIfContains[/tag/],eFollow:0:eTableDepth[],"
     "eFollow:0:eBulletList[],eIgnore:1:eFalse[],eIgnore:1:eNameContains[Privacy],"
@@ -35,19 +36,21 @@ const char* const kRules =
 
 std::vector<crawl::CrawlPage> links() {
     std::vector<crawl::CrawlPage> out;
-    const char* const urls[] = {"http://music.example/album/blue-harbour.html",
-                                "http://music.example/files/live/01-opening.mp3",
-                                "http://ads.example/ads/banner.html",
-                                "http://music.example/results/?page=2",
-                                "http://music.example/about.html"};
-    const char* const names[] = {"Blue Harbour", "Opening (live)", "Sponsored", "Next page", "About"};
+    const char* const urls[] = {
+        "http://music.example/album/blue-harbour.html",
+        "http://music.example/files/live/01-opening.mp3", "http://ads.example/ads/banner.html",
+        "http://music.example/results/?page=2", "http://music.example/about.html"};
+    const char* const names[] = {"Blue Harbour", "Opening (live)", "Sponsored", "Next page",
+                                 "About"};
     for (int i = 0; i < 5; ++i) {
         crawl::CrawlPage page;
         page.url.set(urls[i]);
         page.name = names[i];
         page.depth = 1 + i % 2;
-        crawl::append_text_record(page.link_context, crawl::kRecordBefore, "Search Results for blue harbour live recordings");
-        crawl::append_text_record(page.link_context, crawl::kRecordAfter, "by The Tidewaters, 4 tracks, 12 MB");
+        crawl::append_text_record(page.link_context, crawl::kRecordBefore,
+                                  "Search Results for blue harbour live recordings");
+        crawl::append_text_record(page.link_context, crawl::kRecordAfter,
+                                  "by The Tidewaters, 4 tracks, 12 MB");
         out.push_back(page);
     }
     return out;
@@ -55,12 +58,14 @@ std::vector<crawl::CrawlPage> links() {
 
 void BM_ApplyStage(benchmark::State& state) {
     core::set_logging_off(true);
-    crawl::set_media_types(crawl::media_type_list(std::nullopt, crawl::MediaTypeFlags{true, true, true, true, true, true, true, true}));
+    crawl::set_media_types(crawl::media_type_list(
+        std::nullopt, crawl::MediaTypeFlags{true, true, true, true, true, true, true, true}));
     rules::release_rule_table();
     rules::create_profile_rules("Bench", kRules);
     const core::t_string profile("Bench");
     std::vector<crawl::CrawlPage> pages = links();
-    const int32_t stages[] = {rules::eStart, rules::eIgnore, rules::eExtract, rules::eFollow, rules::eEnd};
+    const int32_t stages[] = {rules::eStart, rules::eIgnore, rules::eExtract, rules::eFollow,
+                              rules::eEnd};
     int64_t decided = 0;
     for (auto _ : state) {
         for (const crawl::CrawlPage& p : pages) {
@@ -71,7 +76,8 @@ void BM_ApplyStage(benchmark::State& state) {
             ++decided;
         }
     }
-    state.counters["links/s"] = benchmark::Counter(static_cast<double>(decided), benchmark::Counter::kIsRate);
+    state.counters["links/s"] =
+        benchmark::Counter(static_cast<double>(decided), benchmark::Counter::kIsRate);
     state.counters["rules"] = static_cast<double>(rules::rule_table().size());
 }
 BENCHMARK(BM_ApplyStage);

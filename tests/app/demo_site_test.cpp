@@ -41,11 +41,30 @@ TEST_F(DemoSiteTest, Pages) {
     app::DemoAnswer results = app::demo_answer(catalogue_, request);
     EXPECT_EQ(results.status, 200);
     EXPECT_NE(results.body.find("<h1>Results</h1>"), std::string::npos);
-    EXPECT_NE(results.body.find("/album/blue-harbour.html"), std::string::npos);
-    EXPECT_NE(results.body.find("/album/night-train.html"), std::string::npos);
-    EXPECT_EQ(results.body.find("/album/rock-and-roll-station.html"), std::string::npos);
+    EXPECT_NE(results.body.find("<tr><td><a href=\"/album/blue-harbour\">"), std::string::npos);
+    EXPECT_NE(results.body.find("<img src=\"/covers/blue-harbour.gif\""), std::string::npos);
+    EXPECT_NE(results.body.find("href=\"/ads/offer.html\""), std::string::npos);
+    EXPECT_NE(results.body.find("/album/night-train\""), std::string::npos);
+    EXPECT_EQ(results.body.find("/album/rock-and-roll-station"), std::string::npos);
+    EXPECT_EQ(results.body.find("Next page"), std::string::npos);  // two albums: one page
     EXPECT_LT(results.body.find("Results"), results.body.find("End of results"));
 
+    // Three albums a page; the rest through "Next page", before the end mark.
+    app::DemoAnswer first = app::demo_answer(catalogue_, "/search?q=");
+    EXPECT_NE(first.body.find("/album/night-train\""), std::string::npos);
+    EXPECT_EQ(first.body.find("Next page"), std::string::npos);  // exactly three albums
+    catalogue_.push_back(app::DemoAlbum{"Fourth", "Someone", "fourth", {"One"}});
+    app::DemoAnswer paged = app::demo_answer(catalogue_, "/search?q=");
+    std::size_t next = paged.body.find("<a href=\"/search?q=&page=2\">Next page</a>");
+    ASSERT_NE(next, std::string::npos) << paged.body;
+    EXPECT_LT(next, paged.body.find("End of results"));
+    EXPECT_EQ(paged.body.find("/album/fourth\""), std::string::npos);
+    EXPECT_NE(app::demo_answer(catalogue_, "/search?q=&page=2").body.find("/album/fourth\""),
+              std::string::npos);
+
+    app::DemoAnswer moved = app::demo_answer(catalogue_, "/album/rock-and-roll-station/");
+    EXPECT_EQ(moved.status, 302);
+    EXPECT_EQ(moved.location, "/album/rock-and-roll-station.html");
     app::DemoAnswer album = app::demo_answer(catalogue_, "/album/rock-and-roll-station.html");
     EXPECT_NE(album.body.find("href=\"/files/rock-and-roll-station/01-station-rock.mp3\""),
               std::string::npos);
@@ -59,11 +78,9 @@ TEST_F(DemoSiteTest, Pages) {
     EXPECT_EQ(
         sound.body,
         app::demo_answer(catalogue_, "/files/rock-and-roll-station/01-station-rock.mp3").body);
+    EXPECT_EQ(app::demo_answer(catalogue_, "/covers/night-train.gif").body.substr(0, 6), "GIF89a");
     EXPECT_EQ(app::demo_answer(catalogue_, "/nothing").status, 404);
     EXPECT_EQ(app::demo_answer(catalogue_, "/album/none.html").status, 404);
-    // Every album for an empty query.
-    EXPECT_NE(app::demo_answer(catalogue_, "/search?q=").body.find("night-train"),
-              std::string::npos);
 }
 
 int store(net::HttpConnection* c, void* user) {
