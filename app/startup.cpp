@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/network.h"
@@ -160,12 +161,32 @@ bool files_database_too_large() {
     return store != nullptr && store->File_Size() > project::preferences().fmsize;
 }
 
+FrontEndHooks& front_end_hooks() {
+    static FrontEndHooks hooks;
+    return hooks;
+}
+
+std::optional<std::string> detect_browser() {
+    if (front_end_hooks().detect_browser != nullptr) return front_end_hooks().detect_browser();
+    const char* browser = std::getenv("BROWSER");
+    if (browser == nullptr || *browser == 0) return std::nullopt;
+    std::string first(browser);
+    first = first.substr(0, first.find(':'));
+    if (first.empty()) return std::nullopt;
+    return first;
+}
+
 void start_up(const StartupOptions& options) {
     if (!options.keep_log) core::set_logging_off(true);
     core::log_banner();
+    if (front_end_hooks().create_help_viewer != nullptr) front_end_hooks().create_help_viewer();
     ::mkdir(kDownloadDirectory, 0755);  // an existing directory or a failure is ignored
     load_settings();
     load_ignore_list();
+    if (!has_text(project::preferences().browser)) {
+        if (std::optional<std::string> browser = detect_browser())
+            project::preferences().browser = *browser;
+    }
     rules::setup_rule_engine(options.keep_log);
     rules::load_engine_profiles(project::preferences().engine_selection);
     adopt_system_proxy();

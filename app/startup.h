@@ -33,6 +33,17 @@ bool files_database_too_large();
 // What the start-up check opens when the database is too large (the
 // desktop's "Database Maintenance" dialog); null: nothing.
 void set_database_maintenance_hook(void (*hook)());
+
+// Seams for the front ends: the help viewer is made before anything is
+// loaded, and the browser is detected when the preference is empty. Unset
+// hooks: no help viewer; the browser from $BROWSER (its first entry), else
+// none (links then open through xdg-open).
+struct FrontEndHooks {
+    void (*create_help_viewer)() = nullptr;
+    std::optional<std::string> (*detect_browser)() = nullptr;
+};
+FrontEndHooks& front_end_hooks();
+std::optional<std::string> detect_browser();
 void load_settings();
 void save_preferences(bool help_window_open = false);
 void load_ignore_list();

@@ -169,6 +169,30 @@ TEST_F(StartupTest, SystemProxyFromTheEnvironment) {
     ::unsetenv("http_proxy");
 }
 
+int help_viewers = 0;
+
+TEST_F(StartupTest, BrowserIsDetectedOnlyWhenNoneIsSet) {
+    seed();
+    test_support::CapturedMessages messages;
+    app::front_end_hooks().create_help_viewer = [] { ++help_viewers; };
+    ::setenv("BROWSER", "firefox:chromium", 1);
+    app::start_up({});
+    EXPECT_EQ(project::preferences().browser, "firefox");
+    EXPECT_EQ(help_viewers, 1);
+    app::close_down();
+    app::shut_down();
+    write_file("config.ini", "browser=my-browser\n");
+    app::start_up({});
+    EXPECT_EQ(project::preferences().browser, "my-browser");
+    app::close_down();
+    app::shut_down();
+    ::unsetenv("BROWSER");
+    std::remove("config.ini");
+    app::start_up({});
+    EXPECT_FALSE(project::preferences().browser.has_value());
+    app::front_end_hooks() = {};
+}
+
 TEST_F(StartupTest, KeepLogWritesTheBannerAndTheCreationReport) {
     seed();
     write_file("SearchRules.log", "old");
