@@ -56,7 +56,7 @@ inline constexpr char kBusyMark = 0x7F;
 // The front end's side; every member may be left empty.
 struct StatusDisplay {
     std::function<void(bool open)> status_window;         // open or close it
-    std::function<void(const std::string& text)> status;  // part 1 of the status bars
+    std::function<void(const std::string& text)> status;  // the first field of the status bars
     std::function<void(std::size_t slot, const std::string& text)> connection_row;
     std::function<void(const CounterView& counters)> counters;
     std::function<void(const std::string& field)> busy;  // the indicator, on each tick

@@ -21,15 +21,6 @@ namespace {
 
 constexpr const char* kDefaultBase = "http://localhost/";
 
-// Names may hold line breaks and tabs from the page; one line per link.
-std::string one_line(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    }
-    return out;
-}
-
 // Prints every link it is told about and follows none.
 class PrintingOwner : public crawl::CrawlOwner {
   public:

@@ -60,4 +60,12 @@ std::string json_string(std::string_view text) {
     return out;
 }
 
+std::string one_line(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    }
+    return out;
+}
+
 }  // namespace cli

@@ -22,13 +22,6 @@ namespace cli {
 
 namespace {
 
-std::string one_line(std::string text) {
-    for (char& c : text) {
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    }
-    return text;
-}
-
 // Prints each result as it is found and keeps the progress line.
 int run_job(Invocation& call) {
     const bool progress = isatty(STDERR_FILENO) != 0;

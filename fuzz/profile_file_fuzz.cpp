@@ -1,13 +1,9 @@
 // Profile files are written by hand and shared between users.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "core/log.h"
+#include "fuzz/scratch_dir.h"
 #include "platform/notifier.h"
 #include "rules/engine_profile.h"
 #include "rules/rule_trace.h"
@@ -20,35 +16,20 @@ class Quiet : public platform::Notifier {
     void show(const char*, const char*) override {}
 };
 
-void enter_scratch_dir() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    char dir[] = "/tmp/dravonel-fuzz-XXXXXX";
-    if (::mkdtemp(dir) == nullptr || ::chdir(dir) != 0) std::abort();
-    static std::string made = dir;
-    std::atexit([] { std::filesystem::remove_all(made); });
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Quiet quiet;
     platform::set_notifier(&quiet);
     core::set_logging_off(true);
-    enter_scratch_dir();
+    fuzz::enter_scratch_dir();
     // The input is split in two at the first 0xFF byte: engines.dat, custom.dat.
     std::string all(reinterpret_cast<const char*>(data), size);
     std::size_t cut = all.find('\xff');
     std::string engines = all.substr(0, cut);
     std::string custom = cut == std::string::npos ? std::string() : all.substr(cut + 1);
-    for (auto [name, text] :
-         {std::pair{rules::kEnginesFile, &engines}, std::pair{rules::kCustomFile, &custom}}) {
-        std::FILE* f = std::fopen(name, "wb");
-        if (f == nullptr) std::abort();
-        std::fwrite(text->data(), 1, text->size(), f);
-        std::fclose(f);
-    }
+    fuzz::write_input(rules::kEnginesFile, engines.data(), engines.size());
+    fuzz::write_input(rules::kCustomFile, custom.data(), custom.size());
     rules::load_engine_profiles(std::string("X0X"));
     for (const auto& p : rules::profile_list()) {
         if (p->name.Length() > 19968) __builtin_trap();

@@ -1,28 +1,14 @@
 // Project and favourite files are the user's own and travel between users.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "fuzz/scratch_dir.h"
 #include "project/project_file.h"
 #include "project/result_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool entered = false;
-    if (!entered) {
-        char dir[] = "/tmp/dravonel-fuzz-XXXXXX";
-        if (::mkdtemp(dir) == nullptr || ::chdir(dir) != 0) std::abort();
-        static std::string made = dir;
-        std::atexit([] { std::filesystem::remove_all(made); });
-        entered = true;
-    }
-    std::FILE* f = std::fopen("fuzz.mws", "wb");
-    if (f == nullptr) std::abort();
-    if (size > 0) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    fuzz::enter_scratch_dir();
+    fuzz::write_input("fuzz.mws", data, size);
     project::clear_tree();
     project::insert_search_root();
     project::reset_project_parameters(std::nullopt);

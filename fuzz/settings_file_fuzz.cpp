@@ -1,27 +1,13 @@
 // settings.dat and config.ini are user-editable; settings.dat may be packed.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "fuzz/scratch_dir.h"
 #include "project/settings_tables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool entered = false;
-    if (!entered) {
-        char dir[] = "/tmp/dravonel-fuzz-XXXXXX";
-        if (::mkdtemp(dir) == nullptr || ::chdir(dir) != 0) std::abort();
-        static std::string made = dir;
-        std::atexit([] { std::filesystem::remove_all(made); });
-        entered = true;
-    }
-    std::FILE* f = std::fopen("settings.dat", "wb");
-    if (f == nullptr) std::abort();
-    if (size > 0) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    fuzz::enter_scratch_dir();
+    fuzz::write_input("settings.dat", data, size);
     project::ProductSettings settings;
     project::read_settings_file("settings.dat", project::settings_table(settings), true);
     project::Preferences prefs;

@@ -68,13 +68,7 @@ std::optional<std::string> load_language_text(const std::string& text) {
     std::optional<std::string> lang_name;
     long section = 0;
     std::string key;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\r', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        at = end;
-        while (at < text.size() && (text[at] == '\r' || text[at] == '\n')) ++at;
+    for (std::string& line : packed_lines(text)) {
         // A line may begin with the LF of a CR LF pair.
         std::size_t lead = line.find_first_not_of('\n');
         line.erase(0, lead == std::string::npos ? line.size() : lead);

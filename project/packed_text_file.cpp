@@ -59,6 +59,19 @@ std::optional<std::string> unpack_text(const std::string& bytes) {
     return text;
 }
 
+std::vector<std::string> packed_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\r', at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+        at = end;
+        while (at < text.size() && (text[at] == '\r' || text[at] == '\n')) ++at;
+    }
+    return lines;
+}
+
 bool write_packed_file(const std::string& path, const std::string& text) {
     std::string packed = pack_text(text);
     if (packed.empty()) return false;

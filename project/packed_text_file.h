@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace project {
 
@@ -23,6 +24,10 @@ std::string pack_text(const std::string& text);
 // The text of a packed file; nothing when the bytes are not packed, the
 // stated length is negative or beyond reason, or the stream is damaged.
 std::optional<std::string> unpack_text(const std::string& bytes);
+
+// The lines of an unpacked text: a line ends at a CR, and the CR and LF
+// characters after it are skipped.
+std::vector<std::string> packed_lines(const std::string& text);
 
 // Writes text packed to path; false when the file cannot be written.
 bool write_packed_file(const std::string& path, const std::string& text);

@@ -75,16 +75,9 @@ int read_settings_file(const char* name, const SettingTable& table, bool allow_p
         if (is_packed(bytes)) {
             std::optional<std::string> text = unpack_text(bytes);
             if (!text) return 0;  // a damaged packed file is unreadable
-            // Lines end at CR; the CR and LF characters that follow are skipped.
-            std::size_t at = 0;
-            while (at < text->size()) {
-                std::size_t end = text->find('\r', at);
-                if (end == std::string::npos) end = text->size();
-                std::string line = text->substr(at, end - at);
+            for (std::string& line : packed_lines(*text)) {
                 core::trim_line_end(line);
                 if (apply_setting_line(line, table)) ++matched;
-                at = end;
-                while (at < text->size() && ((*text)[at] == '\r' || (*text)[at] == '\n')) ++at;
             }
             return matched;
         }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/log.h"
+#include "html/form_encoding.h"
 
 namespace rules {
 
@@ -21,13 +22,6 @@ constexpr std::array<const char*, 22> kConditionNames = {
     "eBulletList",     "eIsType",         "eIsLink",         "eGotLink",       "eExternal",
     "eFileNameToName", "eIdentifyImage",  "eRequest",        "eRequestPart",   "eIsTraverseDepth",
     "eTrue",           "eFalse"};
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -101,8 +95,8 @@ bool parse_rule(SearchRule& record, const core::t_string& profile_name,
         record.result_if_false = 1;
         ++k;
     }
-    if (k < length && hex_value(text[k]) >= 0) {
-        record.level = hex_value(text[k]);
+    if (k < length && html::hex_digit_value(text[k]) >= 0) {
+        record.level = html::hex_digit_value(text[k]);
         ++k;
     }
     if (!rule_check(k < length && text[k] == ':', ": expected.", "")) return false;
