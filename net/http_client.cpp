@@ -822,6 +822,27 @@ int http_connection_count() {
     return static_cast<int>(client().list.size());
 }
 
+int http_host_connections(const char* url) {
+    if (url == nullptr) return 0;
+    const std::string_view wanted(url);
+    int count = 0;
+    for (const auto& c : client().list) {
+        if (c->state == CS_DEAD && !c->transfer_owned) continue;
+        if ((c->flags & (HF_OK | HF_FAILED)) != 0) continue;
+        if ((c->ticks >= 6 && c->ticks <= 9) || c->ticks > 15) continue;
+        const std::size_t slashes = c->url.find("//");
+        if (slashes == std::string::npos) continue;
+        const std::size_t host_end = std::min(c->url.find('/', slashes + 2), c->url.size());
+        if (wanted.size() < host_end || strncasecmp(url, c->url.c_str(), host_end) != 0) continue;
+        // "http://a.b" must not count for "http://a.bc/": the host ends there too.
+        if (wanted.size() > host_end &&
+            std::string_view("/?#").find(wanted[host_end]) == std::string_view::npos)
+            continue;
+        ++count;
+    }
+    return count;
+}
+
 int64_t http_total_received() {
     return client().total_received;
 }

@@ -144,6 +144,12 @@ HttpConnection* http_download(const char* url, const char* file_name, int32_t li
 void http_cancel_all();
 HttpConnection* http_is_live(const HttpConnection* connection);
 int http_connection_count();
+// Connections that count against the host of url: not dead, neither OK nor
+// failed, with a URL holding "//", not stalled for 6 to 9 or more than 15
+// watchdog ticks, whose scheme and host (their URL up to the first "/" after
+// "//") begin url, ignoring case, up to the end of url's host. A secure
+// transfer counts while it runs, though its state reads dead.
+int http_host_connections(const char* url);
 // Bytes received by all connections since the start.
 int64_t http_total_received();
 

@@ -80,6 +80,11 @@ void FixtureServer::route(const std::string& target, Route r) {
     served_[target] = 0;
 }
 
+void FixtureServer::release(const std::string& target) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    released_[target] = true;
+}
+
 std::string FixtureServer::url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
@@ -113,6 +118,7 @@ void FixtureServer::serve(int fd) {
         target = request.substr(sp + 1, request.find(' ', sp + 1) - sp - 1);
     Route route;
     std::string answer;
+    std::string route_key;
     {
         std::lock_guard<std::mutex> hold(mutex_);
         requests_.push_back(request);
@@ -120,6 +126,7 @@ void FixtureServer::serve(int fd) {
         if (it == routes_.end()) it = routes_.find("*");
         if (it != routes_.end() && !it->second.answers.empty()) {
             route = it->second;
+            route_key = it->first;
             std::size_t& n = served_[it->first];
             answer = route.answers[std::min(n, route.answers.size() - 1)];
             ++n;
@@ -141,6 +148,16 @@ void FixtureServer::serve(int fd) {
             send_all(fd, answer);
             wait_for_stop();
             break;
+        case Behaviour::Held: {
+            auto released = [&] {
+                std::lock_guard<std::mutex> hold(mutex_);
+                return released_[route_key];
+            };
+            while (!stopping_ && !released())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            send_all(fd, answer);
+            break;
+        }
         case Behaviour::Endless: {
             send_all(fd, answer);
             std::string chunk(16384, 'x');

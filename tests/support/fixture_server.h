@@ -19,6 +19,7 @@ enum class Behaviour {
     NeverAnswer,  // accept, read the request, send nothing, keep the connection
     StallAfter,   // send the answer, then keep the connection open silently
     Endless,      // send the answer, then bytes without end
+    Held,         // send the answer once the test releases the route
 };
 
 struct Route {
@@ -40,6 +41,9 @@ class FixtureServer {
         route(target, Route{{answer}});
     }
 
+    // Lets the held requests of a route (and later ones) be answered.
+    void release(const std::string& target);
+
     uint16_t port() const { return port_; }
     std::string url(const std::string& path) const;
     // Every request received, whole, in arrival order.
@@ -58,6 +62,7 @@ class FixtureServer {
     mutable std::mutex mutex_;
     std::map<std::string, Route> routes_;
     std::map<std::string, std::size_t> served_;
+    std::map<std::string, bool> released_;
     std::vector<std::string> requests_;
     std::vector<std::thread> workers_;
     std::thread acceptor_;
