@@ -4,7 +4,7 @@
 
 #include "platform/notifier.h"
 #include "project/project_file.h"
-#include "project/result_line.h"
+#include "project/spider_lists.h"
 
 namespace app {
 

@@ -2,10 +2,16 @@
 
 #include <algorithm>
 
+#include "app/download_jobs.h"
 #include "app/favourite_matches.h"
+#include "app/link_jobs.h"
 #include "app/search_owner.h"
+#include "app/spider_owner.h"
+#include "app/startup.h"
+#include "app/verify_owner.h"
 #include "crawl/crawl_session.h"
 #include "net/http_client.h"
+#include "project/project_file.h"
 #include "project/project_node.h"
 #include "project/settings_tables.h"
 #include "rules/engine_profile.h"
@@ -16,6 +22,7 @@ namespace app {
 namespace {
 
 int kind = kJobNone;
+project::ProjectNode* job_first_node = nullptr;
 bool stopping = false;
 int busy_place = 0;
 int busy_step = 1;
@@ -42,6 +49,15 @@ void profile_changed(rules::EngineProfile& profile) {
 
 bool has_text(const project::TextSetting& t) {
     return t.has_value() && !t->empty();
+}
+
+bool known_kind(int k) {
+    return k == kJobSearch || (k >= kJobSpider && k <= kJobQuiet);
+}
+
+// Jobs whose end is the client's last connection going away.
+bool ends_with_last_connection(int k) {
+    return k >= kJobVerify && k <= kJobQuiet && k != kJobSpiderMarked;
 }
 
 }  // namespace
@@ -106,40 +122,83 @@ void busy_tick() {
     if (status_display().busy) status_display().busy(busy_indicator());
 }
 
-void on_network_event(int code, net::HttpConnection* /*connection*/, long /*value*/,
-                      const char* /*text*/) {
+void on_network_event(int code, net::HttpConnection* connection, long value, const char* text) {
     if (code == net::NE_TICK && job_running()) busy_tick();
+    if (kind != kJobNone) download_event(code, connection, value, text);
+    if (code == net::NE_ALL_DONE && ends_with_last_connection(kind)) stop_search();
+}
+
+void set_job_first(project::ProjectNode* node) {
+    job_first_node = node;
+}
+
+project::ProjectNode* job_first() {
+    return job_first_node;
+}
+
+std::string& download_directory() {
+    static std::string directory;
+    if (directory.empty()) {
+        const project::TextSetting& set = project::preferences().directory;
+        directory = has_text(set) ? *set : std::string(kDownloadDirectory);
+    }
+    return directory;
 }
 
 bool start_job(int new_kind) {
-    if (new_kind != kJobSearch) return false;
+    if (!known_kind(new_kind)) return false;
     StatusDisplay& display = status_display();
-    if (display.status_window) {
+    if (new_kind != kJobQuiet && display.status_window) {
         display.status_window(false);
         display.status_window(true);
     }
     kind = new_kind;
-    for (auto& profile : rules::profile_list()) {
-        profile->search_status = 0;
-        profile_changed(*profile);
+    if (new_kind == kJobSearch) {
+        for (auto& profile : rules::profile_list()) {
+            profile->search_status = 0;
+            profile_changed(*profile);
+        }
     }
     refresh_counters();
     clear_status_texts();
     update_search_buttons();
     crawl::set_crawl_stop(false);
     search_counters() = {};
-    // The search owner's found addresses already hold the favourites copied
-    // for this search; they stay, so no engine adds one of them again.
-    search_owner().started_pages().clear();
     refresh_counters();
-    const std::optional<std::string>& title = project::preferences().title;
-    return start_engine_search(title ? *title : std::string(), 0);
+    bool started = false;
+    switch (new_kind) {
+        case kJobSearch: {
+            // The search owner's found addresses already hold the favourites
+            // copied for this search; they stay, so no engine adds one of
+            // them again.
+            search_owner().started_pages().clear();
+            const std::optional<std::string>& title = project::preferences().title;
+            return start_engine_search(title ? *title : std::string(), 0);
+        }
+        case kJobSpider:
+        case kJobSpiderMarked:
+            install_media_types(project::project_parameters());
+            started = start_spider_crawl(new_kind == kJobSpiderMarked);
+            break;
+        case kJobVerify:
+            verify_links(job_first_node);
+            // Nothing to probe, or every probe over at once: no connection
+            // is left to report the end.
+            started = net::http_connection_count() > 0 || kind == kJobNone;
+            break;
+        default:
+            started = start_link_job(new_kind);
+            break;
+    }
+    if (!started && kind == new_kind) stop_search();
+    return started;
 }
 
 void stop_search() {
     if (stopping) return;
     stopping = true;
     net::http_cancel_all();
+    stop_link_jobs();
     kind = kJobNone;
     update_search_buttons();
     if (status_display().status) status_display().status("");

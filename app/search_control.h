@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace net {
@@ -24,7 +25,15 @@ namespace app {
 // Job kinds.
 inline constexpr int kJobNone = 0;
 inline constexpr int kJobSearch = 4;
-inline constexpr int kJobQuiet = 27;
+inline constexpr int kJobSpider = 19;         // from the starting URL
+inline constexpr int kJobVerify = 20;         // marked nodes of the results list
+inline constexpr int kJobQueueFresh = 21;     // the download queue, after clearing the results
+inline constexpr int kJobRefresh = 22;        // marked nodes of the results list
+inline constexpr int kJobDownload = 23;       // marked file links of the results list
+inline constexpr int kJobSpiderMarked = 24;   // from the marked page links of the spider
+inline constexpr int kJobVerifyFiles = 25;    // marked found files of the spider
+inline constexpr int kJobDownloadFiles = 26;  // marked found files of the spider
+inline constexpr int kJobQuiet = 27;          // the download queue, without a status window
 
 int job_kind();
 bool job_running();  // a kind other than 0 and the quiet one
@@ -64,6 +73,10 @@ struct StatusDisplay {
     std::function<void(const project::ProjectNode& node)> result_added;
     std::function<void(const rules::EngineProfile& profile)> profile_changed;
     std::function<void()> job_ended;
+    // The folder chooser of download jobs ("Select directory"), starting at
+    // the last directory chosen; nothing when the user cancels. Unset: the
+    // last directory chosen is taken as it is.
+    std::function<std::optional<std::string>(const std::string& start)> choose_directory;
 };
 StatusDisplay& status_display();
 
@@ -82,8 +95,16 @@ void busy_tick();
 // The application's network event hook: ticks move the busy indicator.
 void on_network_event(int code, net::HttpConnection* connection, long value, const char* text);
 
-// Starts a job of the kind; only the engine search (4) is built. False when
-// the kind is not supported or the search could not start.
+// The node a job over the results list starts from: the jobs work through
+// the marked nodes from here over its following siblings, in list order.
+void set_job_first(project::ProjectNode* node);
+project::ProjectNode* job_first();
+// The directory of download jobs: the last one chosen; at first the
+// download directory of the preferences, else "Download".
+std::string& download_directory();
+
+// Starts a job of the kind. False when the kind is unknown or the job could
+// not start anything (it is then already stopped again).
 bool start_job(int kind);
 
 // Ends the running job: cancels every transfer, clears the job kind and the

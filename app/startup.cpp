@@ -22,8 +22,8 @@
 #include "project/genres.h"
 #include "project/language.h"
 #include "project/project_file.h"
-#include "project/result_line.h"
 #include "project/settings_tables.h"
+#include "project/spider_lists.h"
 #include "rules/engine_profile.h"
 #include "rules/rule_trace.h"
 #include "rules/search_rule.h"
@@ -46,14 +46,13 @@ void delete_requested_file(const std::string& name) {
     std::remove(name.c_str());
 }
 
-// The project's type selection becomes the crawl's media table.
+}  // namespace
+
 void install_media_types(const project::ProjectParameters& p) {
     const crawl::MediaTypeFlags flags = {p.mp3 != 0, p.mp2 != 0, p.mid != 0, p.wav != 0,
                                          p.ra != 0,  p.ram != 0, p.m3u != 0, p.voc != 0};
     crawl::set_media_types(crawl::media_type_list(p.more, flags));
 }
-
-}  // namespace
 
 std::vector<std::string>& ignore_list() {
     static std::vector<std::string> list;

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace project {
+struct ProjectParameters;
+}
+
 namespace app {
 
 struct StartupOptions {
@@ -48,6 +52,9 @@ void load_settings();
 void save_preferences(bool help_window_open = false);
 void load_ignore_list();
 std::vector<std::string>& ignore_list();
+// The project's type selection and other extensions become the crawl's
+// table of wanted media files.
+void install_media_types(const project::ProjectParameters& p);
 
 inline constexpr const char* kIgnoreFile = "ignore.dat";
 inline constexpr const char* kDownloadDirectory = "Download";

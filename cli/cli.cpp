@@ -38,6 +38,10 @@ const std::vector<Command>& commands() {
         {"demo", "[--title TEXT]",
          "serve the bundled demo site on 127.0.0.1 and search it: name, url, source",
          Needs::Session, run_demo},
+        {"download", "[--dir DIR] [FOLDER]",
+         "download the file links of a folder (default Search) into DIR (default Download): "
+         "status, file written, url",
+         Needs::Session, run_download},
         {"engines", "[--select NAME,...|--all|--none]",
          "list the engine profiles; change their selection", Needs::Session, run_engines},
         {"fetch", "[--head] [--proxy URL] [--limit N] URL",
@@ -55,10 +59,23 @@ const std::vector<Command>& commands() {
          Needs::Nothing, run_pack},
         {"project", "open|new|save-as|delete NAME",
          "the project operations on project file NAME (.mws added)", Needs::Session, run_project},
+        {"refresh", "[FOLDER]",
+         "fetch the URL links of a folder (default Search) again; their media files become "
+         "their children",
+         Needs::Session, run_refresh},
         {"search", "[--engine NAME]... [--artist A] [--album B] TITLE",
          "search with the engine profiles; print each found file: name, url, source",
          Needs::Session, run_search},
+        {"spider",
+         "URL [--depth N] [--limit start|directory|path|domain|none] [--crawl T] [--extract T] "
+         "[--keywords T] [--ignore T]... [--connections N] [--links]",
+         "crawl a site from URL: name, url, source per media file found; with --links also "
+         "@, name, url per page link",
+         Needs::Session, run_spider},
         {"tree", "", "print the project tree: indent, type, name, url", Needs::Session, run_tree},
+        {"verify", "[FOLDER]",
+         "probe the file and URL links of a folder (default Search): status, name, url",
+         Needs::Session, run_verify},
     };
     return table;
 }

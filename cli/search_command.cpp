@@ -1,7 +1,5 @@
 // search: one engine search with the selected profiles, as the Search
 // button runs it. demo: the same against the bundled demo site.
-#include <unistd.h>
-
 #include <algorithm>
 #include <ostream>
 #include <string>
@@ -10,10 +8,9 @@
 #include "app/demo_site.h"
 #include "app/search_control.h"
 #include "cli/commands.h"
-#include "cli/interrupt.h"
+#include "cli/job_runner.h"
 #include "cli/json.h"
 #include "crawl/crawl_session.h"
-#include "platform/message_loop.h"
 #include "project/project_node.h"
 #include "project/settings_tables.h"
 #include "rules/engine_profile.h"
@@ -24,18 +21,8 @@ namespace {
 
 // Prints each result as it is found and keeps the progress line.
 int run_job(Invocation& call) {
-    const bool progress = isatty(STDERR_FILENO) != 0;
-    std::string busy(app::kBusyWidth, ' ');
-    auto show_progress = [&] {
-        if (!progress) return;
-        const app::CounterView c = app::counter_view();
-        call.err << "\rFiles " << c.files << "  Visited " << c.visited << "  Links " << c.links
-                 << "  Bad " << c.bad << "  Bytes " << c.bytes << "  [" << busy << "]"
-                 << std::flush;
-    };
-    app::StatusDisplay& display = app::status_display();
-    display.result_added = [&](const project::ProjectNode& n) {
-        if (progress) call.err << "\r\033[K";
+    app::status_display().result_added = [&](const project::ProjectNode& n) {
+        clear_progress(call);
         if (call.json) {
             call.out << "{\"name\":" << json_string(n.name) << ",\"url\":" << json_string(n.url)
                      << ",\"source\":" << json_string(n.source) << "}\n";
@@ -43,23 +30,11 @@ int run_job(Invocation& call) {
             call.out << one_line(n.name) << '\t' << n.url << '\t' << n.source << '\n';
         }
         call.out.flush();
-        show_progress();
+        show_progress(call);
     };
-    display.counters = [&](const app::CounterView&) { show_progress(); };
-    display.busy = [&](const std::string& field) {
-        busy = field;
-        show_progress();
-    };
-    InterruptGuard guard;
-    app::search_pressed();
-    platform::MessageLoop& loop = platform::MessageLoop::instance();
-    while (app::job_kind() != app::kJobNone) {
-        if (InterruptGuard::raised()) app::cancel_pressed();
-        loop.pump(50);
+    if (drive_job(call, [] { return app::search_pressed(); })) {
+        call.err << "dravonel: search cancelled\n";
     }
-    if (progress) call.err << "\r\033[K" << std::flush;
-    display = {};
-    if (InterruptGuard::raised()) call.err << "dravonel: search cancelled\n";
     return kExitOk;
 }
 

@@ -36,6 +36,11 @@ class CrawlOwner {
     virtual void Crawl_Finished() = 0;
     // Transfers allowed at once; asked before each start.
     virtual int Max_Connections() { return kDefaultMaxConnections; }
+    // Whether harvested links carry their surroundings (the page they were
+    // found on, the texts before and after them) for rules to read. An owner
+    // without rules says no: a link then carries no copy of its page, which
+    // would otherwise double with every level of depth.
+    virtual bool Wants_Link_Context() { return true; }
 };
 
 }  // namespace crawl

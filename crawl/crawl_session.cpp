@@ -115,8 +115,24 @@ bool CrawlClass::insert(PageSet& set, PoolPage page) {
     return set.try_emplace(std::move(key), std::move(page)).second;
 }
 
-bool CrawlClass::contains(const PageSet& set, const std::string& key) {
-    return !key.empty() && set.find(key) != set.end();
+// Pages are met first along whatever path the transfers happen to finish
+// in, not along the shortest one. A page met again closer to the start
+// takes the smaller depth: while its transfer runs its links are harvested
+// at that depth; once done, it is fetched again when its links can now
+// reach pages the maximum depth had cut off. Depths only shrink, so a page
+// is fetched at most once per depth.
+bool CrawlClass::settle_known_depth(const std::string& key, int32_t depth) {
+    if (key.empty()) return true;
+    if (auto running = active_.find(key); running != active_.end()) {
+        running->second->depth = std::min(running->second->depth, depth);
+        return false;
+    }
+    auto done = done_.find(key);
+    if (done == done_.end()) return true;
+    if (depth >= done->second->depth || depth >= max_depth_) return false;
+    done_.erase(done);
+    ++refetched_;
+    return true;
 }
 
 bool CrawlClass::Start_Crawl(CrawlOwner* owner, const std::string& start_text, int32_t scope_mode,
@@ -147,6 +163,7 @@ bool CrawlClass::Start_Crawl(CrawlOwner* owner, const std::string& start_text, i
             scope_key_ = std::string(start.directory().View());
         }
         max_depth_ = max_depth;
+        refetched_ = 0;
         return true;
     } catch (...) {
         report_critical_error(kSessionModule, kStepStartCrawl);
@@ -229,7 +246,7 @@ bool CrawlClass::start_fetch(const CrawlPage& page, int& step) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     PoolPage copy = make_pool_page(page);
     const std::string key = copy->Address_Text();
-    bool duplicate = contains(done_, key) || contains(active_, key);
+    bool duplicate = !settle_known_depth(key, copy->depth);
     step = 3;
     if (!duplicate && Ignore_Store() != nullptr) {
         core::FlatHandle h = ignore_store_->Find(key.c_str());
@@ -290,6 +307,10 @@ bool CrawlClass::start_fetch(const CrawlPage& page, int& step) {
         return true;
     }
     step = 6;
+    if (auto waiting = pending_.find(key); !key.empty() && waiting != pending_.end()) {
+        waiting->second->depth = std::min(waiting->second->depth, copy->depth);
+        return false;
+    }
     insert(pending_, std::move(copy));
     return false;
 }
@@ -380,7 +401,8 @@ bool CrawlClass::Page_Completed(CrawlPage page, net::HttpConnection* c) {
             // Too large a body is not even tokenized.
             if (body.size() <= static_cast<std::size_t>(kMaxPageBody)) tokenizer.set_text(body);
             core::ByteBuffer stream(kHarvestStreamStep, kHarvestStreamStep);
-            Process_Page(page, stream, tokenizer, static_cast<int64_t>(body.size()));
+            Process_Page(page, stream, tokenizer, static_cast<int64_t>(body.size()),
+                         owner_->Wants_Link_Context());
             Dispatch_Links(owner_, stream, bits);
             return true;
         }

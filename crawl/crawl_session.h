@@ -89,6 +89,9 @@ class CrawlClass {
     std::size_t Pending_Count() const { return pending_.size(); }
     std::size_t Active_Count() const { return active_.size(); }
     std::size_t Done_Count() const { return done_.size(); }
+    // Done pages fetched again since Start_Crawl, met later closer to the
+    // start.
+    std::size_t Refetch_Count() const { return refetched_; }
     // Empties the three sets (their pages go back to the pool).
     void Clear_Sets();
 
@@ -102,7 +105,10 @@ class CrawlClass {
     // when an equal page is there already. Pages without an address are
     // never equal to any: they get a key of their own.
     bool insert(PageSet& set, PoolPage page);
-    static bool contains(const PageSet& set, const std::string& key);
+    // For a page about to be fetched at depth: false when it is active or
+    // done and need not be fetched again (an active page takes the smaller
+    // depth).
+    bool settle_known_depth(const std::string& key, int32_t depth);
     void finish();
 
     CrawlOwner* owner_ = nullptr;
@@ -114,6 +120,7 @@ class CrawlClass {
     PageSet active_;
     PageSet done_;
     uint64_t unnamed_ = 0;  // keys for pages without an address
+    std::size_t refetched_ = 0;
     std::unique_ptr<core::FlatFile> ignore_store_;
     std::recursive_mutex lock_;
 };

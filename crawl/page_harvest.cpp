@@ -12,6 +12,7 @@ namespace crawl {
 namespace {
 
 struct HarvestState {
+    bool with_context = true;
     std::string preceding;
     int table_rows = 0;
     int list_items = 0;
@@ -53,11 +54,11 @@ void harvest(const CrawlPage& page, core::ByteBuffer& stream, HarvestState& st,
     link.depth = page.depth + 1;
     link.tag = id;
     link.name.Assign(std::string_view(link_name));
-    append_page_record(link.link_context, kRecordPage, page);
+    if (st.with_context) append_page_record(link.link_context, kRecordPage, page);
     link.link_flags = page.link_flags & ~kLinkAddedByOwner;
     if (st.table_rows != 0) link.link_flags |= kLinkInTableRow;
     if (st.list_items != 0) link.link_flags |= kLinkInListItem;
-    if (id == html::kTagIMG && st.in_page_anchor) {
+    if (id == html::kTagIMG && st.in_page_anchor && st.with_context) {
         append_page_record(link.link_context, kRecordAnchor, st.last_anchor);
     }
     append_text_record(stream, kRecordBefore, st.preceding);
@@ -104,8 +105,10 @@ bool exhausted(const core::ByteBuffer& stream) {
 
 void dispatch(CrawlOwner* owner, CrawlPage& link, const std::string& before,
               const std::string& after, uint32_t bits) {
-    append_text_record(link.link_context, kRecordBefore, before);
-    append_text_record(link.link_context, kRecordAfter, after);
+    if (owner->Wants_Link_Context()) {
+        append_text_record(link.link_context, kRecordBefore, before);
+        append_text_record(link.link_context, kRecordAfter, after);
+    }
     if ((bits & kDispatchReport) != 0) owner->Link_Found(link);
     if ((bits & kDispatchFollow) != 0 && link.url.classify() == net::kLinkPage) {
         CrawlClass& session = CrawlClass::instance();
@@ -118,7 +121,7 @@ void dispatch(CrawlOwner* owner, CrawlPage& link, const std::string& before,
 }  // namespace
 
 bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTokenizer& tokenizer,
-                  int64_t body_length) {
+                  int64_t body_length, bool with_context) {
     if (body_length > kMaxPageBody) {
         const std::string address = page.Address_Text();
         const std::string source(page.source.raw_text(true).View());
@@ -131,6 +134,7 @@ bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTok
         return false;
     }
     HarvestState st;
+    st.with_context = with_context;
     std::string link_name;
     bool known = true;
     while (!tokenizer.at_end()) {
@@ -141,7 +145,7 @@ bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTok
         if (known) {
             switch (id) {
                 case html::kTagText:
-                    if (st.preceding.size() < kMaxPrecedingText) {
+                    if (st.with_context && st.preceding.size() < kMaxPrecedingText) {
                         st.preceding += tokenizer.token_view();
                     }
                     break;
@@ -189,6 +193,7 @@ bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTok
 
 bool Dispatch_Links(CrawlOwner* owner, core::ByteBuffer& stream, uint32_t bits) {
     if (owner == nullptr) return true;
+    const bool with_context = owner->Wants_Link_Context();
     stream.Set_Read_Pos(0);
     std::string before;
     std::string after;
@@ -211,10 +216,14 @@ bool Dispatch_Links(CrawlOwner* owner, core::ByteBuffer& stream, uint32_t bits) 
         while (read_pair(stream, text, link)) {
             read_any = true;
             after += text;
-            CrawlPage offered(link);
-            append_text_record(offered.link_context, kRecordBefore, before);
-            append_text_record(offered.link_context, kRecordAfter, after);
-            link_wanted = !owner->Group_Continues(offered);
+            if (with_context) {
+                CrawlPage offered(link);
+                append_text_record(offered.link_context, kRecordBefore, before);
+                append_text_record(offered.link_context, kRecordAfter, after);
+                link_wanted = !owner->Group_Continues(offered);
+            } else {
+                link_wanted = !owner->Group_Continues(link);
+            }
             if (link_wanted) break;
         }
         if (current_wanted) dispatch(owner, current, before, after, bits);

@@ -32,8 +32,10 @@ inline constexpr int kAnchorLookAhead = 4096;
 // The tokenizer is loaded with the page body (or left empty for a body
 // over the limit); body_length is the body's length in bytes. False when
 // the page was too large to harvest.
+// With with_context false the links carry no surroundings (see
+// CrawlOwner::Wants_Link_Context).
 bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTokenizer& tokenizer,
-                  int64_t body_length);
+                  int64_t body_length, bool with_context = true);
 
 // bits are the dispatch bits of Page_Arrived. Links to be followed go to
 // CrawlClass::Start_Fetch. The last link of a page is dispatched too, with

@@ -4,7 +4,7 @@
 
 #include "fuzz/scratch_dir.h"
 #include "project/project_file.h"
-#include "project/result_line.h"
+#include "project/spider_lists.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::enter_scratch_dir();

@@ -56,6 +56,19 @@ bool names_known_file(std::string_view piece) {
     return dot != std::string_view::npos && match_builtin_table(piece.substr(dot)) != kLinkOther;
 }
 
+// The extension (with its dot) of the last segment of an address; empty
+// when it has none, and for the host segment.
+std::string_view extension_of(std::string_view a) {
+    std::size_t slash = a.rfind('/');
+    std::size_t segment_start = slash == std::string_view::npos ? 0 : slash + 1;
+    std::size_t dot = a.rfind('.');
+    if (dot == std::string_view::npos || dot < segment_start || dot == 0) return {};
+    // The segment right after "//" is the host.
+    if (slash != std::string_view::npos && slash > 0 && a[slash - 1] == '/') return {};
+    std::string_view ext = a.substr(dot);
+    return ext.substr(0, ext.find_first_of(" #?"));
+}
+
 // Takes every "/.." step of a path that begins after a host: the step goes
 // with the segment before it, and a step with none before it (it would climb
 // above the host) just goes.
@@ -284,15 +297,7 @@ bool LinkUrl::has_anchor() const {
 }
 
 core::t_string LinkUrl::extension() const {
-    std::string_view a = address_.View();
-    std::size_t slash = a.rfind('/');
-    std::size_t segment_start = slash == std::string_view::npos ? 0 : slash + 1;
-    std::size_t dot = a.rfind('.');
-    if (dot == std::string_view::npos || dot < segment_start || dot == 0) return {};
-    // The segment right after "//" is the host.
-    if (slash != std::string_view::npos && slash > 0 && a[slash - 1] == '/') return {};
-    std::string_view ext = a.substr(dot);
-    return {ext.substr(0, ext.find_first_of(" #?"))};
+    return {extension_of(address_.View())};
 }
 
 core::t_string LinkUrl::file_name() const {
@@ -303,22 +308,22 @@ core::t_string LinkUrl::file_name() const {
     return {name};
 }
 
+// Asked for every link several times in a crawl, so it looks at the
+// address and the query where they are instead of joining them.
 link_type LinkUrl::classify(std::span<const LinkTypePattern> caller_table,
                             bool skip_builtin) const {
-    core::t_string raw = raw_text(true);
-    std::string_view all = raw.View();
-    if (contains(all, "mailto:") || contains(all, "MAILTO:") || contains(all, "Mailto:")) {
-        return kLinkEmail;
-    }
     std::string_view a = address_.View();
-    if (contains(all, "@") && known_scheme(a).empty()) return kLinkEmail;
+    std::string_view q = query_.View();
+    auto in_text = [&](std::string_view what) { return contains(a, what) || contains(q, what); };
+    if (in_text("mailto:") || in_text("MAILTO:") || in_text("Mailto:")) return kLinkEmail;
+    if (in_text("@") && known_scheme(a).empty()) return kLinkEmail;
     if (a.size() > 2 && a.back() == '/') return kLinkPage;
-    if (!query_.Empty()) return kLinkPage;
-    core::t_string ext = extension();
-    if (ext.Empty()) return kLinkOther;
-    link_type type = match_caller_table(caller_table, ext.View());
+    if (!q.empty()) return kLinkPage;
+    std::string_view ext = extension_of(a);
+    if (ext.empty()) return kLinkOther;
+    link_type type = match_caller_table(caller_table, ext);
     if (type != kLinkOther) return type;
-    if (!skip_builtin) return match_builtin_table(ext.View());
+    if (!skip_builtin) return match_builtin_table(ext);
     return kLinkOther;
 }
 

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "platform/notifier.h"
-#include "project/result_line.h"
+#include "project/spider_lists.h"
 #include "rules/engine_profile.h"
 
 namespace project {
@@ -251,7 +251,8 @@ void read_records(core::LineReader& file, ProjectNode* parent) {
         Level& level = levels.back();
         if (!line.empty() && (line[0] == '*' || line[0] == '@')) {
             if (std::optional<ResultLine> r = parse_result_line(line.substr(1))) {
-                (line[0] == '*' ? file_list() : link_list()).push_back(std::move(*r));
+                SpiderList& list = line[0] == '*' ? file_list() : link_list();
+                fill_node(list.emplace_back().node, *r);
             }
         } else if (starts(line, "#EOB")) {
             if (levels.size() == 1) break;  // the end of the top level ends the file

@@ -74,6 +74,25 @@ void node_changed(ProjectNode* node) {
     for (TreeObserver* o : project_tree().observers) o->node_changed(*node);
 }
 
+ProjectNode* find_by_path(std::string_view path) {
+    const std::vector<std::unique_ptr<ProjectNode>>* level = &project_tree().top;
+    ProjectNode* found = nullptr;
+    while (true) {
+        const std::size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        found = nullptr;
+        for (const auto& n : *level) {
+            if (n->name == name) {
+                found = n.get();
+                break;
+            }
+        }
+        if (found == nullptr || slash == std::string_view::npos) return found;
+        path.remove_prefix(slash + 1);
+        level = &found->children;
+    }
+}
+
 void add_observer(TreeObserver* observer) {
     project_tree().observers.push_back(observer);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace project {
@@ -76,6 +77,10 @@ ProjectNode* append_node(ProjectNode* parent, std::unique_ptr<ProjectNode> node)
 void remove_node(ProjectNode* node);
 void remove_children(ProjectNode* node);
 void node_changed(ProjectNode* node);
+
+// The node named by its names from the top level joined with "/"
+// ("Search", "Rock/Live"); the first of equal names. Null when none.
+ProjectNode* find_by_path(std::string_view path);
 
 void add_observer(TreeObserver* observer);
 void remove_observer(TreeObserver* observer);

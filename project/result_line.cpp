@@ -62,14 +62,4 @@ std::optional<ResultLine> parse_result_line(const std::string& text) {
     return r;
 }
 
-std::vector<ResultLine>& link_list() {
-    static std::vector<ResultLine> list;
-    return list;
-}
-
-std::vector<ResultLine>& file_list() {
-    static std::vector<ResultLine> list;
-    return list;
-}
-
 }  // namespace project

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace project {
 
@@ -27,9 +26,5 @@ std::string format_result_line(const ResultLine& r);
 
 // Parses the text after "@" or "*"; nothing when a marker <1>..<7> is missing.
 std::optional<ResultLine> parse_result_line(const std::string& text);
-
-// The current search's lists: page links and found files.
-std::vector<ResultLine>& link_list();
-std::vector<ResultLine>& file_list();
 
 }  // namespace project

@@ -43,6 +43,8 @@ class SearchTest : public test_support::DataDirTest {
         project::preferences() = {};
         project::clear_tree();
         project::insert_search_root();
+        // A store an earlier test left open would be that test's file.
+        while (crawl::Found_Files() != nullptr) crawl::Found_Files_Close();
         crawl::Found_Files_Open();
         app::status_display().result_added = [this](const project::ProjectNode& n) {
             shown_.push_back(n.name);

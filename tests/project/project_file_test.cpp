@@ -8,6 +8,7 @@
 
 #include "app/project_commands.h"
 #include "project/result_line.h"
+#include "project/spider_lists.h"
 #include "rules/engine_profile.h"
 #include "tests/support/data_dir_test.h"
 
@@ -232,6 +233,12 @@ TEST_F(ProjectFileTest, ResultLines) {
     reload();
     EXPECT_EQ(project::file_list().size(), 1u);
     EXPECT_EQ(project::link_list().size(), 1u);
+    const project::ProjectNode& found = project::file_list().front().node;
+    EXPECT_EQ(found.name, "A song");
+    EXPECT_EQ(found.size, 1234);
+    EXPECT_EQ(found.source, "http://h/");
+    EXPECT_EQ(found.date, "01/02/03");
+    EXPECT_EQ(found.id, 3);
 }
 
 TEST_F(ProjectFileTest, WriteFailuresAreReportedAndStopTheSave) {

@@ -1,0 +1,93 @@
+// The site spider's crawl owner: it walks a site from a start address
+// without engine rules, follows or reports the links of each page as the
+// spider's CRAWL and EXTRACT texts allow, keeps the page links it meets in
+// the spider's link list (pages named like the keywords first) and the
+// media files it finds in its file list, and counts for the status window.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "crawl/crawl_owner.h"
+#include "crawl/crawl_page.h"
+#include "project/spider_lists.h"
+
+namespace app {
+
+// The front end's view of the two lists; every member may be left empty.
+struct SpiderDisplay {
+    std::function<void(const project::SpiderEntry& entry, bool at_head)> link_added;
+    std::function<void(const project::SpiderEntry& entry)> link_changed;
+    std::function<void(const project::SpiderEntry& entry)> link_removed;
+    std::function<void(const project::SpiderEntry& entry)> file_added;
+    std::function<void(const project::SpiderEntry& entry)> file_removed;
+};
+SpiderDisplay& spider_display();
+
+// Node types of the link list, by how the address classifies.
+inline constexpr int16_t kSpiderPageLink = 0x40;
+inline constexpr int16_t kSpiderAudioLink = 0x1000;
+inline constexpr int16_t kSpiderOtherLink = 0x800;
+inline constexpr uint16_t kStatusFilesFound = 4;
+
+// Past this many page links the list sheds entries that led to no file.
+inline constexpr int64_t kLinkListKeep = 200;
+inline constexpr int kLinkListShed = 8;
+// Past this many found files the oldest are shed, two at a time.
+inline constexpr std::size_t kFileListKeep = 200;
+
+class SpiderOwner : public crawl::CrawlOwner {
+  public:
+    uint32_t Page_Arrived(crawl::CrawlPage page) override;
+    void Page_Failed(crawl::CrawlPage page) override;
+    void Link_Found(crawl::CrawlPage link) override;
+    bool Group_Continues(crawl::CrawlPage link) override;
+    bool Follow_Link(crawl::CrawlPage link) override;
+    void Crawl_Finished() override;
+    int Max_Connections() override;
+    bool Wants_Link_Context() override { return false; }
+
+    // Takes the spider parameters of the project (CRAWL, EXTRACT, KEYWORDS,
+    // IGNORE) for the crawl about to start, and forgets the last crawl's
+    // addresses.
+    void prepare();
+    // Drops what the owner knows of the lists' entries (after the lists
+    // were emptied elsewhere).
+    void forget_lists();
+
+    int64_t links_added() const { return links_added_; }
+
+  private:
+    void shed_page_links();
+    void shed_found_files();
+
+    std::vector<std::string> crawl_terms_;
+    std::vector<std::string> extract_terms_;
+    bool crawl_set_ = false;
+    bool extract_set_ = false;
+    std::string keyword_items_;  // comma-separated, signs removed, NOT terms left out
+    std::vector<std::string> ignore_entries_;
+    int64_t links_added_ = 0;
+    // Addresses in lower case: the page links listed and the files found in
+    // this crawl, so neither list shows an address twice, not even after
+    // shedding entries.
+    std::unordered_map<std::string, project::SpiderList::iterator> page_links_;
+    std::unordered_set<std::string> listed_pages_;
+    std::unordered_set<std::string> found_files_;
+};
+
+SpiderOwner& spider_owner();
+
+// Empties both lists (and their views).
+void clear_spider_lists();
+
+// Starts the spider crawl: from the project's starting URL (CURL), or with
+// from_marked from every marked page link of the link list. Scope and depth
+// are the project's LIMIT and DEPTH. False when nothing could be queued.
+bool start_spider_crawl(bool from_marked);
+
+}  // namespace app

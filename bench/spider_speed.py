@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""The site spider against other crawlers on one synthetic site.
+
+  bench/spider_speed.py [--pages N] [--runs N] [--httrack-runs N] [--connections N]
+
+Generates the synthetic site of the shared crawler benchmark (BENCH_DIR,
+default ../shared/bench beside the repository), serves it with nginx on
+127.0.0.1, and crawls it to its full depth with `dravonel spider` and with
+the other crawlers of that benchmark (wget, wget2 with 20 threads, with and
+without a depth bound, HTTrack with 20 connections), alternating run by
+run so that a drift of the shared machine hits all of them alike. Every run
+is a whole process under /usr/bin/time. Prints, per crawler, the median wall
+time, peak memory, pages fetched (from the server's access log), pages/s,
+and the audio files it listed against the site's expected sets.
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BENCH = os.environ.get("BENCH_DIR", os.path.join(REPO, "..", "shared", "bench"))
+AUDIO = (".mp3", ".wav", ".mid")
+
+
+def sh(*args, **kw):
+    return subprocess.run(args, check=True, text=True, capture_output=True, **kw).stdout
+
+
+def access_pages(log, offset):
+    """Distinct pages answered 200 in the log segment from offset."""
+    pages = set()
+    with open(log, errors="replace") as f:
+        f.seek(offset)
+        for line in f:
+            parts = line.split()
+            if len(parts) > 3 and parts[1] == "GET" and parts[3] == "200":
+                uri = parts[2].strip('"')
+                if uri.endswith(".html"):
+                    pages.add(uri)
+    return pages
+
+
+def timed(cmd, cwd, out_path):
+    time_file = os.path.join(cwd, "time.txt")
+    with open(out_path, "w") as out:
+        subprocess.run(["/usr/bin/time", "-o", time_file, "-f", "%e %M"] + cmd, cwd=cwd,
+                       stdout=out, stderr=open(out_path + ".err", "w"), check=False)
+    wall, rss = open(time_file).read().split()[-2:]
+    return float(wall), int(rss)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[1])
+    ap.add_argument("--pages", type=int, default=10000)
+    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--httrack-runs", type=int, default=1)
+    ap.add_argument("--connections", type=int, default=20)
+    a = ap.parse_args()
+    sys.path.insert(0, BENCH)
+    import analyze  # the shared benchmark's parsers of the others' logs
+
+    dravonel = os.path.join(REPO, "build", "bin", "dravonel")
+    if not os.access(dravonel, os.X_OK):
+        sys.exit("spider_speed: build first (make build)")
+    work = tempfile.mkdtemp(prefix="spider-speed.")
+    os.chmod(work, 0o755)  # nginx serves the site as another user
+    env = dict(os.environ, BENCH_RUN=os.path.join(work, "nginx"))
+    serve = os.path.join(BENCH, "serve.sh")
+    port = sh(serve, "freeport", env=env).strip()
+    site = os.path.join(work, "site")
+    sh(sys.executable, os.path.join(BENCH, "gen_site.py"), "--out", site, "--pages",
+       str(a.pages), "--base-url", f"http://127.0.0.1:{port}", "--quiet")
+    sh(serve, "start", os.path.join(site, "www"), port, env=env)
+    log = sh(serve, "log", env=env).strip()
+    try:
+        import json
+        summary = json.load(open(os.path.join(site, "expected", "summary.json")))
+        depth = summary["depth"]
+        url = summary["start_url"]
+        expected_pages = {l.strip().split(f":{port}", 1)[1]
+                          for l in open(os.path.join(site, "expected", "pages.txt")) if l.strip()}
+        expected_audio = {l.strip() for l in open(os.path.join(site, "expected", "audio.txt"))
+                          if l.strip()}
+        home = os.path.join(work, "home")
+        sh(dravonel, "--home", home, "home")
+        c = str(a.connections)
+        crawlers = {
+            f"dravonel spider ({c} connections)":
+                ("ours", [dravonel, "--home", home, "spider", url, "--depth", str(depth),
+                          "--limit", "domain", "--connections", c]),
+            "wget -r (1 connection)": ("wget", None),
+            f"wget2 -r -l {depth} (20 threads)": ("wget2-20", None),
+            "wget2 -r -l inf (20 threads)": ("wget2-nolimit-20", None),
+            "httrack (20 connections)": ("httrack-20", None),
+        }
+        results = {name: [] for name in crawlers}
+        for run in range(a.runs + 1):  # the first round warms up and is not counted
+            for name, (kind, cmd) in crawlers.items():
+                if kind.startswith("httrack") and run > a.httrack_runs:
+                    continue
+                d = tempfile.mkdtemp(dir=work, prefix="run.")
+                offset = os.path.getsize(log)
+                if kind == "ours":
+                    out = os.path.join(d, "found.txt")
+                    wall, rss = timed(cmd, d, out)
+                    media = {l.split("\t")[1] for l in open(out) if "\t" in l}
+                else:
+                    timed(["sh", os.path.join(BENCH, "crawl_once.sh"), kind, d, url, str(depth)],
+                          d, os.path.join(d, "out.txt"))
+                    run_dir = [os.path.join(d, x) for x in os.listdir(d) if x.startswith("run.")][0]
+                    wall, rss = (lambda t: (float(t[0]), int(t[1])))(
+                        open(os.path.join(run_dir, "time.txt")).read().strip().splitlines()[-1].split("_"))
+                    _, _, media = analyze.parser_for(kind)(run_dir)
+                pages = access_pages(log, offset)
+                audio = {m for m in media if m.lower().endswith(AUDIO)}
+                if run > 0:
+                    results[name].append((wall, rss, len(pages & expected_pages),
+                                          len(audio & expected_audio)))
+                sh("rm", "-rf", d)
+        print(f"site: {len(expected_pages)} pages, {len(expected_audio)} audio files, depth {depth};"
+              f" medians of {a.runs} runs ({a.httrack_runs} for httrack), whole process")
+        print("| crawler | wall s | peak RSS MB | pages fetched | pages/s | audio found |")
+        print("|---|---|---|---|---|---|")
+        for name, rows in results.items():
+            if not rows:
+                continue
+            wall = statistics.median(r[0] for r in rows)
+            rss = statistics.median(r[1] for r in rows) / 1024
+            pages = min(r[2] for r in rows)
+            audio = min(r[3] for r in rows)
+            print(f"| {name} | {wall:.2f} | {rss:.0f} | {pages}/{len(expected_pages)} |"
+                  f" {pages / wall:.0f} | {audio}/{len(expected_audio)} |")
+    finally:
+        subprocess.run([serve, "stop"], env=env, capture_output=True)
+        subprocess.run(["rm", "-rf", work])
+
+
+if __name__ == "__main__":
+    main()

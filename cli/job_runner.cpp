@@ -1,0 +1,61 @@
+#include "cli/job_runner.h"
+
+#include <unistd.h>
+
+#include <ostream>
+#include <string>
+
+#include "app/search_control.h"
+#include "app/spider_owner.h"
+#include "cli/interrupt.h"
+#include "platform/message_loop.h"
+
+namespace cli {
+
+namespace {
+
+std::string& busy_field() {
+    static std::string field(app::kBusyWidth, ' ');
+    return field;
+}
+
+bool on_terminal() {
+    return isatty(STDERR_FILENO) != 0;
+}
+
+}  // namespace
+
+void clear_progress(Invocation& call) {
+    if (on_terminal()) call.err << "\r\033[K";
+}
+
+void show_progress(Invocation& call) {
+    if (!on_terminal()) return;
+    const app::CounterView c = app::counter_view();
+    call.err << "\rFiles " << c.files << "  Visited " << c.visited << "  Links " << c.links
+             << "  Bad " << c.bad << "  Bytes " << c.bytes << "  [" << busy_field() << "]"
+             << std::flush;
+}
+
+bool drive_job(Invocation& call, const std::function<bool()>& start) {
+    app::StatusDisplay& display = app::status_display();
+    display.counters = [&](const app::CounterView&) { show_progress(call); };
+    display.busy = [&](const std::string& field) {
+        busy_field() = field;
+        show_progress(call);
+    };
+    InterruptGuard guard;
+    start();
+    platform::MessageLoop& loop = platform::MessageLoop::instance();
+    while (app::job_kind() != app::kJobNone) {
+        if (InterruptGuard::raised()) app::cancel_pressed();
+        loop.pump(50);
+    }
+    clear_progress(call);
+    call.err << std::flush;
+    display = {};
+    app::spider_display() = {};
+    return InterruptGuard::raised();
+}
+
+}  // namespace cli

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/link_jobs.h"
+#include "app/search_control.h"
+#include "app/verify_owner.h"
+#include "crawl/crawl_session.h"
+#include "net/http_client.h"
+#include "platform/message_loop.h"
+#include "project/project_node.h"
+#include "project/settings_tables.h"
+#include "tests/support/data_dir_test.h"
+#include "tests/support/fixture_server.h"
+
+namespace {
+
+using test_support::Behaviour;
+using test_support::FixtureServer;
+using test_support::Route;
+
+// Verification of the links of a folder against a site on 127.0.0.1.
+class VerifyTest : public test_support::DataDirTest {
+  protected:
+    void SetUp() override {
+        DataDirTest::SetUp();
+        net::http_init(&loop_, "Test", app::on_network_event);
+        crawl::set_crawl_stop(false);
+        project::preferences() = {};
+        project::clear_tree();
+        project::insert_search_root();
+        folder_ = project::search_root();
+    }
+    void TearDown() override {
+        app::stop_search();
+        net::http_shutdown();
+        crawl::CrawlClass::instance().Finish_Crawl();
+        crawl::CrawlClass::instance().Clear_Sets();
+        crawl::set_crawl_stop(false);
+        project::clear_tree();
+        DataDirTest::TearDown();
+    }
+
+    project::ProjectNode* add(int16_t type, const std::string& name, const std::string& url) {
+        auto node = std::make_unique<project::ProjectNode>();
+        node->type = type;
+        node->name = name;
+        node->url = url;
+        node->status = project::kStatusNotVerified | 0x10;
+        return project::append_node(folder_, std::move(node));
+    }
+
+    bool run(const std::function<void()>& while_running = nullptr) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (app::job_kind() != app::kJobNone) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            if (while_running) while_running();
+            loop_.pump(10);
+        }
+        return true;
+    }
+
+    std::vector<std::string> heads() const {
+        std::vector<std::string> out;
+        for (const std::string& r : server_.requests()) out.push_back(r.substr(0, r.find(" HTTP/")));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    platform::MessageLoop loop_;
+    FixtureServer server_;
+    project::ProjectNode* folder_ = nullptr;
+};
+
+TEST_F(VerifyTest, OutcomesBecomeStatuses) {
+    server_.route("/ok.mp3", FixtureServer::answer(200, ""));
+    server_.route("/gone.mp3", FixtureServer::answer(404, ""));
+    server_.route("/moved.mp3", FixtureServer::answer(301, "", "Location: /ok2.mp3\r\n"));
+    server_.route("/ok2.mp3", FixtureServer::answer(200, ""));
+    server_.route("/loop.mp3", FixtureServer::answer(302, "", "Location: /loop.mp3\r\n"));
+    server_.route("/stall.mp3", Route{{"HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\n"},
+                                      Behaviour::StallAfter});
+    server_.route("/page.html", FixtureServer::answer(200, ""));
+    net::http_set_tick(20);
+    // A port nobody listens on: the connection is refused.
+    const std::string refused = "http://127.0.0.1:1/nothing.mp3";
+    struct Case {
+        int16_t type;
+        std::string path;
+        uint16_t status;
+        uint16_t outcome_bit;  // a flag the client reported, 0: none asked
+    };
+    const std::vector<Case> cases = {
+        {project::kFileLink, "/ok.mp3", app::kStatusAnswered, net::HF_OK},
+        {project::kFileLink, "/gone.mp3", app::kStatusFailed, net::HF_FAILED},
+        {project::kFileLink, "/moved.mp3", app::kStatusAnswered, net::HF_OK},
+        {project::kFileLink, "/loop.mp3", app::kStatusFailed, net::HF_MOVED},
+        {project::kFileLink, "/stall.mp3", app::kStatusFailed, net::HF_TIMEOUT},
+        {project::kUrlLink, "/page.html", app::kStatusAnswered, net::HF_OK},
+        {project::kFileLink, "", app::kStatusFailed, net::HF_FAILED},
+    };
+    std::vector<project::ProjectNode*> nodes;
+    for (const Case& c : cases) nodes.push_back(add(c.type, c.path, c.path.empty() ? refused : server_.url(c.path)));
+    project::ProjectNode* sub = add(project::kFolder, "Sub", "");
+    project::ProjectNode* unmarked = add(project::kFileLink, "unmarked", server_.url("/ok.mp3"));
+    std::vector<project::ProjectNode*> selected = nodes;
+    selected.push_back(sub);
+    app::mark_rows(app::rows_of(*folder_), selected, app::kJobVerify);
+    EXPECT_EQ(nodes[0]->status, 0x10);  // bit 7 cleared by the marking
+    app::set_job_first(folder_->children.front().get());
+    ASSERT_TRUE(app::start_job(app::kJobVerify));
+    EXPECT_EQ(nodes[0]->status, app::kStatusChecking);
+    ASSERT_TRUE(run());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].path);
+        EXPECT_EQ(nodes[i]->status, cases[i].status);
+        EXPECT_EQ(nodes[i]->marked, 0);
+        EXPECT_NE(app::verify_owner().outcome(*nodes[i]) & cases[i].outcome_bit, 0);
+    }
+    EXPECT_EQ(sub->status, 0x10);  // passed over
+    EXPECT_EQ(sub->marked, 1);
+    EXPECT_EQ(unmarked->status, project::kStatusNotVerified | 0x10);
+    EXPECT_EQ(app::search_counters().bad, 4);
+    EXPECT_EQ(app::search_counters().visited, 3);
+    // Only HEAD requests, and the folder and the unmarked row asked nothing.
+    for (const std::string& h : heads()) EXPECT_EQ(h.rfind("HEAD ", 0), 0u) << h;
+}
+
+TEST_F(VerifyTest, RowsWithOneAddressShareOneProbe) {
+    server_.route("/a.mp3", FixtureServer::answer(404, ""));
+    project::ProjectNode* first = add(project::kFileLink, "one", server_.url("/a.mp3"));
+    project::ProjectNode* second = add(project::kUrlLink, "two", server_.url("/a.mp3"));
+    app::mark_rows(app::rows_of(*folder_), {first, second}, app::kJobVerify);
+    app::set_job_first(first);
+    ASSERT_TRUE(app::start_job(app::kJobVerify));
+    ASSERT_TRUE(run());
+    EXPECT_EQ(heads(), (std::vector<std::string>{"HEAD /a.mp3"}));
+    EXPECT_EQ(first->status, app::kStatusFailed);
+    EXPECT_EQ(second->status, app::kStatusFailed);
+    EXPECT_EQ(second->marked, 0);
+}
+
+TEST_F(VerifyTest, AtMostTwentyProbesAtOnceAndCancelKeepsTheRest) {
+    server_.route("*", Route{{""}, Behaviour::NeverAnswer});
+    project::preferences().packcount = 2;  // the user's limit does not apply here
+    std::vector<project::ProjectNode*> nodes;
+    for (int i = 0; i < 25; ++i) {
+        nodes.push_back(add(project::kFileLink, "f", server_.url("/f" + std::to_string(i) + ".mp3")));
+    }
+    app::mark_rows(app::rows_of(*folder_), nodes, app::kJobVerify);
+    app::set_job_first(nodes.front());
+    ASSERT_TRUE(app::start_job(app::kJobVerify));
+    EXPECT_EQ(net::http_connection_count(), app::kVerifyConnections);
+    EXPECT_EQ(crawl::CrawlClass::instance().Pending_Count(), 5u);
+    app::cancel_pressed();
+    EXPECT_EQ(app::job_kind(), app::kJobNone);
+    int failed = 0;
+    int waiting = 0;
+    for (project::ProjectNode* n : nodes) {
+        if (n->status == app::kStatusFailed && n->marked == 0) ++failed;
+        if (n->status == app::kStatusChecking && n->marked != 0) ++waiting;
+    }
+    EXPECT_EQ(failed, 20);
+    EXPECT_EQ(waiting, 5);
+}
+
+TEST_F(VerifyTest, NothingMarkedEndsAtOnceAndRemovedRowsAreLeftAlone) {
+    project::ProjectNode* node = add(project::kFileLink, "a", server_.url("/a.mp3"));
+    app::set_job_first(node);
+    EXPECT_FALSE(app::start_job(app::kJobVerify));
+    EXPECT_EQ(app::job_kind(), app::kJobNone);
+
+    server_.route("/a.mp3", Route{{""}, Behaviour::NeverAnswer});
+    ASSERT_TRUE(app::verify_node(*node));
+    project::remove_node(node);  // the answer must not reach the freed row
+    app::cancel_pressed();
+    EXPECT_EQ(app::job_kind(), app::kJobNone);
+}
+
+}  // namespace
