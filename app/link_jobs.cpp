@@ -102,23 +102,29 @@ void mark_entries(project::SpiderList& list, const std::vector<project::ProjectN
     for (project::SpiderEntry& e : list) e.node.marked = 0;
     for (project::ProjectNode* node : selected) {
         node->marked = 1;
-        if (kind == kJobRefresh) node->status = 0;
-        else node->status &= static_cast<uint16_t>(~kNotVerifiedBit);
+        if (kind == kJobRefresh)
+            node->status = 0;
+        else
+            node->status &= static_cast<uint16_t>(~kNotVerifiedBit);
     }
 }
 
 bool verify_node(project::ProjectNode& node) {
     if (node.type != project::kFileLink && node.type != project::kUrlLink) return false;
-    if (node.parent != nullptr) mark_rows(rows_of(*node.parent), {&node}, kJobVerify);
-    else mark_one(node, kJobVerify);
+    if (node.parent != nullptr)
+        mark_rows(rows_of(*node.parent), {&node}, kJobVerify);
+    else
+        mark_one(node, kJobVerify);
     return run_from(node, kJobVerify);
 }
 
 bool refresh_node(project::ProjectNode& node) {
     if (node.type == project::kUrlLink) {
         if (job_running()) return false;
-        if (node.parent != nullptr) mark_rows(rows_of(*node.parent), {&node}, kJobRefresh);
-        else mark_one(node, kJobRefresh);
+        if (node.parent != nullptr)
+            mark_rows(rows_of(*node.parent), {&node}, kJobRefresh);
+        else
+            mark_one(node, kJobRefresh);
         project::remove_children(&node);
         return run_from(node, kJobRefresh);
     }
@@ -130,8 +136,10 @@ bool refresh_node(project::ProjectNode& node) {
 
 bool download_node(project::ProjectNode& node) {
     if (node.type != project::kFileLink) return false;
-    if (node.parent != nullptr) mark_rows(rows_of(*node.parent), {&node}, kJobDownload);
-    else mark_one(node, kJobDownload);
+    if (node.parent != nullptr)
+        mark_rows(rows_of(*node.parent), {&node}, kJobDownload);
+    else
+        mark_one(node, kJobDownload);
     return run_from(node, kJobDownload);
 }
 
@@ -197,7 +205,8 @@ void stop_link_jobs() {
     stop_download_engine();
 }
 
-int take_page_files(project::ProjectNode& link, std::string_view page_url, std::string_view answer) {
+int take_page_files(project::ProjectNode& link, std::string_view page_url,
+                    std::string_view answer) {
     crawl::CrawlPage page;
     page.url.set(page_url);
     html::HtmlTokenizer tokenizer;
@@ -217,7 +226,8 @@ int take_page_files(project::ProjectNode& link, std::string_view page_url, std::
         auto node = std::make_unique<project::ProjectNode>();
         node->type = project::kFileLink;
         node->name = found.name.View();
-        if (node->name.empty() || node->name == crawl::kNoTitle) node->name = found.url.file_name().View();
+        if (node->name.empty() || node->name == crawl::kNoTitle)
+            node->name = found.url.file_name().View();
         node->url = url;
         node->source = page_url;
         project::append_node(&link, std::move(node));

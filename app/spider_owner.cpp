@@ -1,6 +1,5 @@
 #include "app/spider_owner.h"
 
-
 #include "app/search_control.h"
 #include "core/text.h"
 #include "crawl/crawl_session.h"
@@ -107,7 +106,8 @@ void SpiderOwner::prepare() {
         listed_pages_.insert(key);
         page_links_.try_emplace(key, it);
     }
-    for (const project::SpiderEntry& e : project::file_list()) found_files_.insert(lower(e.node.url));
+    for (const project::SpiderEntry& e : project::file_list())
+        found_files_.insert(lower(e.node.url));
 }
 
 void SpiderOwner::forget_lists() {

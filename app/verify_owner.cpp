@@ -140,8 +140,8 @@ int verify_links(project::ProjectNode* first) {
     int queued = 0;
     std::unordered_map<std::string, uint32_t> probes;  // address text -> probe
     if (first != nullptr) {
-        const auto& level = first->parent != nullptr ? first->parent->children
-                                                     : project::project_tree().top;
+        const auto& level =
+            first->parent != nullptr ? first->parent->children : project::project_tree().top;
         bool reached = false;
         for (const auto& child : level) {
             project::ProjectNode* node = child.get();
@@ -162,9 +162,9 @@ int verify_links(project::ProjectNode* first) {
             }
             const uint32_t index = owner.remember(node);
             probes.emplace(address, index);
-            crawl::append_record(page.link_context, crawl::kRecordProfile, [&](core::ByteBuffer& b) {
-                b.Write_Int(static_cast<int32_t>(index));
-            });
+            crawl::append_record(
+                page.link_context, crawl::kRecordProfile,
+                [&](core::ByteBuffer& b) { b.Write_Int(static_cast<int32_t>(index)); });
             if (session.Add_Link(page)) ++queued;
         }
     }

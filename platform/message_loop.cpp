@@ -99,6 +99,7 @@ struct MessageLoop::State {
     int next_lookup = 1;
     ares_channel resolver = nullptr;
     bool resolver_failed = false;
+    std::string name_servers;
     bool destroying = false;
     bool quit = false;
     int quit_code = 0;
@@ -256,6 +257,14 @@ struct MessageLoop::State {
         options.sock_state_cb_data = this;
         if (ares_library_init(ARES_LIB_INIT_ALL) != ARES_SUCCESS ||
             ares_init_options(&resolver, &options, ARES_OPT_SOCK_STATE_CB) != ARES_SUCCESS) {
+            resolver = nullptr;
+            resolver_failed = true;
+            return false;
+        }
+        // Servers that cannot be set must not quietly become the system's.
+        if (!name_servers.empty() &&
+            ares_set_servers_ports_csv(resolver, name_servers.c_str()) != ARES_SUCCESS) {
+            ares_destroy(resolver);
             resolver = nullptr;
             resolver_failed = true;
             return false;
@@ -435,6 +444,13 @@ int MessageLoop::lookup_host(const char* host, MessageHandler* target, uint32_t 
     l.ticket = std::make_unique<State::Ticket>(State::Ticket{&s, handle});
     ares_gethostbyname(s.resolver, host, AF_INET, State::resolved, l.ticket.get());
     return handle;
+}
+
+bool MessageLoop::set_name_servers(const std::string& servers) {
+    State& s = *state_;
+    s.name_servers = servers;
+    if (s.resolver == nullptr || servers.empty()) return true;
+    return ares_set_servers_ports_csv(s.resolver, servers.c_str()) == ARES_SUCCESS;
 }
 
 bool MessageLoop::cancel_lookup(int handle) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace platform {
 
@@ -77,6 +78,9 @@ class MessageLoop {
     // lookup's handle and lparam = select_lparam(0, 0 or kHostNotFound).
     // Returns the handle (> 0), or 0 when no lookup could be started.
     int lookup_host(const char* host, MessageHandler* target, uint32_t message);
+    // The name servers to ask ("127.0.0.1:5353,..."), in place of the
+    // system's; empty: the system's. False when the list is not usable.
+    bool set_name_servers(const std::string& servers);
     // After cancelling, the result message never comes.
     bool cancel_lookup(int handle);
     // The first address of a finished lookup; false when it failed or is

@@ -120,9 +120,10 @@ class SpiderTest : public test_support::DataDirTest {
 TEST_F(SpiderTest, ScopeModesDecideWhichPagesAreFetched) {
     FixtureServer far;
     page(far, "/far.html", "far away");
-    page("/music/index.html", "<a href=a.html>A</a><a href=sub/b.html>B</a>"
-                              "<a href=/other/c.html>C</a><a href=" +
-                                  far.url("/far.html") + ">Far</a>");
+    page("/music/index.html",
+         "<a href=a.html>A</a><a href=sub/b.html>B</a>"
+         "<a href=/other/c.html>C</a><a href=" +
+             far.url("/far.html") + ">Far</a>");
     page("/music/a.html", "<a href=deep.html>Deep</a>");
     page("/music/deep.html", "bottom");
     page("/music/sub/b.html", "b");
@@ -135,7 +136,10 @@ TEST_F(SpiderTest, ScopeModesDecideWhichPagesAreFetched) {
     };
     const std::vector<Case> cases = {
         {crawl::kScopeStartOnly, 5, {"/music/index.html"}, false},
-        {crawl::kScopeDirectory, 5, {"/music/a.html", "/music/deep.html", "/music/index.html"}, false},
+        {crawl::kScopeDirectory,
+         5,
+         {"/music/a.html", "/music/deep.html", "/music/index.html"},
+         false},
         {crawl::kScopeDirectory, 1, {"/music/a.html", "/music/index.html"}, false},
         {crawl::kScopePath,
          5,
@@ -186,7 +190,8 @@ TEST_F(SpiderTest, CrawlAndExtractTextsFilterPages) {
     ASSERT_TRUE(spider("/index.html", crawl::kScopeDomain, 5));
     // a.html lacks "jazz": its files are reported, its links not followed.
     EXPECT_EQ(fetched(), (std::vector<std::string>{"/a.html", "/index.html"}));
-    EXPECT_EQ(urls(project::file_list()), (std::vector<std::string>{url("/top.mp3"), url("/a.mp3")}));
+    EXPECT_EQ(urls(project::file_list()),
+              (std::vector<std::string>{url("/top.mp3"), url("/a.mp3")}));
 
     p.crawl.reset();
     p.extract = "jazz";
@@ -225,6 +230,19 @@ TEST_F(SpiderTest, LinkListOrderIgnoreListAndFoundFileCounters) {
     EXPECT_EQ(plain.node.status, app::kStatusFilesFound);
     EXPECT_EQ(plain.node.marked, 1);
     EXPECT_EQ(project::link_list().front().files_found, 0u);
+}
+
+TEST_F(SpiderTest, LinkListShedsLinksThatLedToNoFile) {
+    std::string body = "<a href=/first.html>First</a>";
+    for (int i = 0; i < 214; ++i) body += "<a href=/p" + std::to_string(i) + ".html>p</a>";
+    page("/index.html", body);
+    ASSERT_TRUE(spider("/index.html", crawl::kScopeStartOnly, 2));
+    // 215 listed; at the 207th and at the 215th the eight oldest after the
+    // head went.
+    EXPECT_EQ(project::link_list().size(), 199u);
+    EXPECT_EQ(project::link_list().front().node.url, url("/first.html"));
+    EXPECT_EQ(std::next(project::link_list().begin())->node.url, url("/p16.html"));
+    EXPECT_EQ(app::search_counters().examined, 215);
 }
 
 TEST_F(SpiderTest, FileFoundTwiceInAnyCaseIsListedOnce) {
@@ -279,8 +297,9 @@ TEST_F(SpiderTest, CancelStopsFollowingAndFailedStartEndsTheJob) {
 }
 
 TEST_F(SpiderTest, JobsOnTheSpidersLists) {
-    page("/index.html", "<a href=/a.html>A</a><a href=/b.html>B</a><a href=/one.mp3>1</a>"
-                        "<a href=/gone.mp3>gone</a>");
+    page("/index.html",
+         "<a href=/a.html>A</a><a href=/b.html>B</a><a href=/one.mp3>1</a>"
+         "<a href=/gone.mp3>gone</a>");
     page("/a.html", "<a href=/two.mp3>2</a>");
     page("/b.html", "<a href=/three.mp3>3</a>");
     file("/one.mp3");

@@ -5,16 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "app/download_jobs.h"
 #include "app/link_jobs.h"
 #include "app/search_control.h"
 #include "app/verify_owner.h"
 #include "crawl/crawl_session.h"
+#include "crawl/media_types.h"
 #include "net/http_client.h"
 #include "platform/message_loop.h"
 #include "project/project_node.h"
 #include "project/settings_tables.h"
 #include "tests/support/data_dir_test.h"
 #include "tests/support/fixture_server.h"
+#include "tests/support/silent_name_server.h"
 
 namespace {
 
@@ -65,7 +68,8 @@ class VerifyTest : public test_support::DataDirTest {
 
     std::vector<std::string> heads() const {
         std::vector<std::string> out;
-        for (const std::string& r : server_.requests()) out.push_back(r.substr(0, r.find(" HTTP/")));
+        for (const std::string& r : server_.requests())
+            out.push_back(r.substr(0, r.find(" HTTP/")));
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -81,8 +85,8 @@ TEST_F(VerifyTest, OutcomesBecomeStatuses) {
     server_.route("/moved.mp3", FixtureServer::answer(301, "", "Location: /ok2.mp3\r\n"));
     server_.route("/ok2.mp3", FixtureServer::answer(200, ""));
     server_.route("/loop.mp3", FixtureServer::answer(302, "", "Location: /loop.mp3\r\n"));
-    server_.route("/stall.mp3", Route{{"HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\n"},
-                                      Behaviour::StallAfter});
+    server_.route("/stall.mp3",
+                  Route{{"HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\n"}, Behaviour::StallAfter});
     server_.route("/page.html", FixtureServer::answer(200, ""));
     net::http_set_tick(20);
     // A port nobody listens on: the connection is refused.
@@ -103,7 +107,8 @@ TEST_F(VerifyTest, OutcomesBecomeStatuses) {
         {project::kFileLink, "", app::kStatusFailed, net::HF_FAILED},
     };
     std::vector<project::ProjectNode*> nodes;
-    for (const Case& c : cases) nodes.push_back(add(c.type, c.path, c.path.empty() ? refused : server_.url(c.path)));
+    for (const Case& c : cases)
+        nodes.push_back(add(c.type, c.path, c.path.empty() ? refused : server_.url(c.path)));
     project::ProjectNode* sub = add(project::kFolder, "Sub", "");
     project::ProjectNode* unmarked = add(project::kFileLink, "unmarked", server_.url("/ok.mp3"));
     std::vector<project::ProjectNode*> selected = nodes;
@@ -129,6 +134,49 @@ TEST_F(VerifyTest, OutcomesBecomeStatuses) {
     for (const std::string& h : heads()) EXPECT_EQ(h.rfind("HEAD ", 0), 0u) << h;
 }
 
+TEST_F(VerifyTest, RefreshReplacesAUrlLinksFilesAndWalksAFolder) {
+    crawl::set_media_types(
+        crawl::media_type_list(std::nullopt, {true, true, true, true, true, true, true, true}));
+    server_.route("/list.html", FixtureServer::answer(200,
+                                                      "<a href=/new.mp3>New</a>"
+                                                      "<a href=/new.mp3>Again</a>"
+                                                      "<a href=/page.html>Page</a>"));
+    server_.route("/file.mp3", FixtureServer::answer(200, ""));
+    project::ProjectNode* rock = add(project::kFolder, "Rock", "");
+    folder_ = rock;
+    project::ProjectNode* link = add(project::kUrlLink, "List", server_.url("/list.html"));
+    folder_ = link;
+    add(project::kFileLink, "Old", server_.url("/old.mp3"));
+    folder_ = rock;
+    ASSERT_TRUE(app::refresh_node(*link));
+    ASSERT_TRUE(run());
+    EXPECT_EQ(link->status, app::kLinkOk);
+    ASSERT_EQ(link->children.size(), 1u);
+    EXPECT_EQ(link->children[0]->name, "New");
+    EXPECT_EQ(link->children[0]->url, server_.url("/new.mp3"));
+    EXPECT_EQ(link->children[0]->source, server_.url("/list.html"));
+
+    // A folder: every child is refreshed; a file link is probed.
+    project::ProjectNode* file = add(project::kFileLink, "File", server_.url("/file.mp3"));
+    ASSERT_TRUE(app::refresh_node(*folder_));
+    ASSERT_TRUE(run());
+    EXPECT_EQ(file->status, app::kLinkOk);
+    EXPECT_EQ(link->children.size(), 1u);  // what it has already is not added again
+    crawl::set_media_types(std::nullopt);
+}
+
+TEST_F(VerifyTest, UnknownHostFails) {
+    test_support::SilentNameServer names;
+    ASSERT_TRUE(loop_.set_name_servers(names.address()));
+    project::ProjectNode* node = add(project::kFileLink, "x", "http://no-such-host.test/x.mp3");
+    ASSERT_TRUE(app::verify_node(*node));
+    ASSERT_TRUE(run());
+    EXPECT_EQ(node->status, app::kStatusFailed);
+    EXPECT_EQ(app::verify_owner().outcome(*node), net::HF_FAILED);
+    EXPECT_GT(names.queries(), 0);
+    EXPECT_EQ(app::search_counters().bad, 1);
+}
+
 TEST_F(VerifyTest, RowsWithOneAddressShareOneProbe) {
     server_.route("/a.mp3", FixtureServer::answer(404, ""));
     project::ProjectNode* first = add(project::kFileLink, "one", server_.url("/a.mp3"));
@@ -148,7 +196,8 @@ TEST_F(VerifyTest, AtMostTwentyProbesAtOnceAndCancelKeepsTheRest) {
     project::preferences().packcount = 2;  // the user's limit does not apply here
     std::vector<project::ProjectNode*> nodes;
     for (int i = 0; i < 25; ++i) {
-        nodes.push_back(add(project::kFileLink, "f", server_.url("/f" + std::to_string(i) + ".mp3")));
+        nodes.push_back(
+            add(project::kFileLink, "f", server_.url("/f" + std::to_string(i) + ".mp3")));
     }
     app::mark_rows(app::rows_of(*folder_), nodes, app::kJobVerify);
     app::set_job_first(nodes.front());

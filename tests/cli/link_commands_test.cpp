@@ -80,8 +80,8 @@ TEST_F(LinkCommandsTest, SpiderPrintsFilesAndPageLinks) {
     page("/index.html", "<a href=/a.html>Page A</a><a href=/one.mp3>One</a>");
     page("/a.html", "<a href=/two.wav>Two</a><a href=/b.html>B</a>");
     page("/b.html", "<a href=/three.mid>Three</a>");
-    Result r = run({"spider", server_.url("/index.html"), "--depth", "1", "--limit", "domain",
-                    "--links"});
+    Result r =
+        run({"spider", server_.url("/index.html"), "--depth", "1", "--limit", "domain", "--links"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(lines(r.out),
               (std::vector<std::string>{
@@ -131,11 +131,10 @@ TEST_F(LinkCommandsTest, VerifyPrintsAndSavesEachLinksStatus) {
                   "0|Refused|http://127.0.0.1:1/x.mp3"});
     Result r = run({"verify"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(lines(r.out), (std::vector<std::string>{
-                                "Failed\tGone\t" + server_.url("/gone.mp3"),
-                                "Failed\tRefused\thttp://127.0.0.1:1/x.mp3",
-                                "Moved\tLoop\t" + server_.url("/loop.mp3"),
-                                "OK\tGood\t" + server_.url("/ok.mp3")}));
+    EXPECT_EQ(lines(r.out), (std::vector<std::string>{"Failed\tGone\t" + server_.url("/gone.mp3"),
+                                                      "Failed\tRefused\thttp://127.0.0.1:1/x.mp3",
+                                                      "Moved\tLoop\t" + server_.url("/loop.mp3"),
+                                                      "OK\tGood\t" + server_.url("/ok.mp3")}));
     const std::string saved = read_file("home/links.mws");
     EXPECT_NE(saved.find("S=4\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("S=8\n"), std::string::npos) << saved;
