@@ -130,13 +130,14 @@ int run_download(Invocation& call) {
     }
     project::ProjectNode* first = mark_folder(*folder, app::kJobDownload, is_file_link);
     if (first == nullptr) return kExitOk;
-    std::map<const project::ProjectNode*, std::string> written;
+    // Per item: the file written, and the link status (0: cancelled).
+    std::map<const project::ProjectNode*, std::pair<std::string, uint16_t>> written;
     std::vector<project::ProjectNode*> rows;
     for (project::ProjectNode* row : app::rows_of(*folder)) {
         if (row->marked != 0) rows.push_back(row);
     }
     app::link_job_report() = [&](const app::DownloadResult& r) {
-        if (r.node != nullptr) written[r.node] = r.file;
+        if (r.node != nullptr) written[r.node] = {r.file, r.link_status};
     };
     const std::string saved = app::download_directory();
     app::download_directory() = directory;
@@ -150,9 +151,11 @@ int run_download(Invocation& call) {
     for (project::ProjectNode* row : rows) {
         const auto report = written.find(row);
         const bool reported = report != written.end();
-        all_ok = all_ok && reported && row->status == app::kLinkOk;
-        print_row(call, reported ? outcome_word(row->status, 0) : "Skipped",
-                  reported ? report->second : std::string(), row->url, "file");
+        const uint16_t status = reported ? report->second.second : 0;
+        all_ok = all_ok && status == app::kLinkOk;
+        std::string word = "Skipped";
+        if (reported) word = status == 0 ? "Cancelled" : outcome_word(status, 0);
+        print_row(call, word, reported ? report->second.first : std::string(), row->url, "file");
     }
     if (interrupted) call.err << "dravonel: download cancelled\n";
     return all_ok ? kExitOk : kExitFailed;
