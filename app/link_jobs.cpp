@@ -102,29 +102,37 @@ void mark_entries(project::SpiderList& list, const std::vector<project::ProjectN
     for (project::SpiderEntry& e : list) e.node.marked = 0;
     for (project::ProjectNode* node : selected) {
         node->marked = 1;
-        if (kind == kJobRefresh)
+        if (kind == kJobRefresh) {
             node->status = 0;
-        else
+        } else {
             node->status &= static_cast<uint16_t>(~kNotVerifiedBit);
+        }
     }
 }
 
+namespace {
+
+// The node is the one marked row of its list.
+void mark_alone(project::ProjectNode& node, int kind) {
+    if (node.parent != nullptr) {
+        mark_rows(rows_of(*node.parent), {&node}, kind);
+    } else {
+        mark_one(node, kind);
+    }
+}
+
+}  // namespace
+
 bool verify_node(project::ProjectNode& node) {
     if (node.type != project::kFileLink && node.type != project::kUrlLink) return false;
-    if (node.parent != nullptr)
-        mark_rows(rows_of(*node.parent), {&node}, kJobVerify);
-    else
-        mark_one(node, kJobVerify);
+    mark_alone(node, kJobVerify);
     return run_from(node, kJobVerify);
 }
 
 bool refresh_node(project::ProjectNode& node) {
     if (node.type == project::kUrlLink) {
         if (job_running()) return false;
-        if (node.parent != nullptr)
-            mark_rows(rows_of(*node.parent), {&node}, kJobRefresh);
-        else
-            mark_one(node, kJobRefresh);
+        mark_alone(node, kJobRefresh);
         project::remove_children(&node);
         return run_from(node, kJobRefresh);
     }
@@ -136,10 +144,7 @@ bool refresh_node(project::ProjectNode& node) {
 
 bool download_node(project::ProjectNode& node) {
     if (node.type != project::kFileLink) return false;
-    if (node.parent != nullptr)
-        mark_rows(rows_of(*node.parent), {&node}, kJobDownload);
-    else
-        mark_one(node, kJobDownload);
+    mark_alone(node, kJobDownload);
     return run_from(node, kJobDownload);
 }
 

@@ -8,7 +8,9 @@
 #include "app/search_control.h"
 #include "app/spider_owner.h"
 #include "cli/interrupt.h"
+#include "cli/json.h"
 #include "platform/message_loop.h"
+#include "project/project_node.h"
 
 namespace cli {
 
@@ -35,6 +37,18 @@ void show_progress(Invocation& call) {
     call.err << "\rFiles " << c.files << "  Visited " << c.visited << "  Links " << c.links
              << "  Bad " << c.bad << "  Bytes " << c.bytes << "  [" << busy_field() << "]"
              << std::flush;
+}
+
+void print_found_file(Invocation& call, const project::ProjectNode& n) {
+    clear_progress(call);
+    if (call.json) {
+        call.out << "{\"name\":" << json_string(n.name) << ",\"url\":" << json_string(n.url)
+                 << ",\"source\":" << json_string(n.source) << "}\n";
+    } else {
+        call.out << one_line(n.name) << '\t' << n.url << '\t' << n.source << '\n';
+    }
+    call.out.flush();
+    show_progress(call);
 }
 
 bool drive_job(Invocation& call, const std::function<bool()>& start) {

@@ -7,6 +7,10 @@
 
 #include "cli/cli.h"
 
+namespace project {
+struct ProjectNode;
+}
+
 namespace cli {
 
 // Starts the job with start and runs it to its end. The status display's
@@ -18,5 +22,9 @@ bool drive_job(Invocation& call, const std::function<bool()>& start);
 // afterwards; no-ops when stderr is no terminal.
 void clear_progress(Invocation& call);
 void show_progress(Invocation& call);
+
+// One found file as it is found: name, url, source (a JSON object with
+// --json), between the progress lines.
+void print_found_file(Invocation& call, const project::ProjectNode& node);
 
 }  // namespace cli

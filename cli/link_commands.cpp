@@ -36,16 +36,26 @@ project::ProjectNode* folder_argument(Invocation& call, const std::vector<std::s
     return folder;
 }
 
-// The rows of the folder a job takes, marked for it; the first of them.
-project::ProjectNode* mark_folder(project::ProjectNode& folder, int kind,
-                                  bool (*wanted)(const project::ProjectNode&)) {
+// The rows of the folder a job takes, marked for it, in list order.
+std::vector<project::ProjectNode*> mark_folder(project::ProjectNode& folder, int kind,
+                                               bool (*wanted)(const project::ProjectNode&)) {
     const std::vector<project::ProjectNode*> rows = app::rows_of(folder);
     std::vector<project::ProjectNode*> selected;
     for (project::ProjectNode* row : rows) {
         if (wanted(*row)) selected.push_back(row);
     }
     app::mark_rows(rows, selected, kind);
-    return selected.empty() ? nullptr : selected.front();
+    return selected;
+}
+
+// Runs the job over the marked rows, from the first of them.
+void run_on_rows(Invocation& call, const std::vector<project::ProjectNode*>& rows, int kind,
+                 const char* command) {
+    const bool interrupted = drive_job(call, [&rows, kind] {
+        app::set_job_first(rows.front());
+        return app::start_job(kind);
+    });
+    if (interrupted) call.err << "dravonel: " << command << " cancelled\n";
 }
 
 bool is_link(const project::ProjectNode& n) {
@@ -88,21 +98,13 @@ void print_row(Invocation& call, const std::string& status, const std::string& m
 int run_verify(Invocation& call) {
     project::ProjectNode* folder = folder_argument(call, call.args, "verify");
     if (folder == nullptr) return kExitUsage;
-    project::ProjectNode* first = mark_folder(*folder, app::kJobVerify, is_link);
-    if (first == nullptr) return kExitOk;
-    std::vector<project::ProjectNode*> rows;
-    for (project::ProjectNode* row : app::rows_of(*folder)) {
-        if (row->marked != 0) rows.push_back(row);
-    }
-    const bool interrupted = drive_job(call, [first] {
-        app::set_job_first(first);
-        return app::start_job(app::kJobVerify);
-    });
+    const std::vector<project::ProjectNode*> rows = mark_folder(*folder, app::kJobVerify, is_link);
+    if (rows.empty()) return kExitOk;
+    run_on_rows(call, rows, app::kJobVerify, "verify");
     for (project::ProjectNode* row : rows) {
         print_row(call, outcome_word(row->status, app::verify_owner().outcome(*row)), row->name,
                   row->url, "name");
     }
-    if (interrupted) call.err << "dravonel: verify cancelled\n";
     return kExitOk;
 }
 
@@ -128,23 +130,17 @@ int run_download(Invocation& call) {
         call.err << "dravonel: cannot use '" << directory << "' as the download directory\n";
         return kExitFailed;
     }
-    project::ProjectNode* first = mark_folder(*folder, app::kJobDownload, is_file_link);
-    if (first == nullptr) return kExitOk;
+    const std::vector<project::ProjectNode*> rows =
+        mark_folder(*folder, app::kJobDownload, is_file_link);
+    if (rows.empty()) return kExitOk;
     // Per item: the file written, and the link status (0: cancelled).
     std::map<const project::ProjectNode*, std::pair<std::string, uint16_t>> written;
-    std::vector<project::ProjectNode*> rows;
-    for (project::ProjectNode* row : app::rows_of(*folder)) {
-        if (row->marked != 0) rows.push_back(row);
-    }
     app::link_job_report() = [&](const app::DownloadResult& r) {
         if (r.node != nullptr) written[r.node] = {r.file, r.link_status};
     };
     const std::string saved = app::download_directory();
     app::download_directory() = directory;
-    const bool interrupted = drive_job(call, [first] {
-        app::set_job_first(first);
-        return app::start_job(app::kJobDownload);
-    });
+    run_on_rows(call, rows, app::kJobDownload, "download");
     app::download_directory() = saved;
     app::link_job_report() = nullptr;
     bool all_ok = true;
@@ -157,30 +153,22 @@ int run_download(Invocation& call) {
         if (reported) word = status == 0 ? "Cancelled" : outcome_word(status, 0);
         print_row(call, word, reported ? report->second.first : std::string(), row->url, "file");
     }
-    if (interrupted) call.err << "dravonel: download cancelled\n";
     return all_ok ? kExitOk : kExitFailed;
 }
 
 int run_refresh(Invocation& call) {
     project::ProjectNode* folder = folder_argument(call, call.args, "refresh");
     if (folder == nullptr) return kExitUsage;
-    project::ProjectNode* first = mark_folder(*folder, app::kJobRefresh, is_url_link);
-    if (first == nullptr) return kExitOk;
-    std::vector<project::ProjectNode*> rows;
-    for (project::ProjectNode* row : app::rows_of(*folder)) {
-        if (row->marked != 0) rows.push_back(row);
-    }
-    const bool interrupted = drive_job(call, [first] {
-        app::set_job_first(first);
-        return app::start_job(app::kJobRefresh);
-    });
+    const std::vector<project::ProjectNode*> rows =
+        mark_folder(*folder, app::kJobRefresh, is_url_link);
+    if (rows.empty()) return kExitOk;
+    run_on_rows(call, rows, app::kJobRefresh, "refresh");
     for (project::ProjectNode* row : rows) {
         print_row(call, outcome_word(row->status, 0), row->name, row->url, "name");
         for (const auto& child : row->children) {
             print_row(call, "+", child->name, child->url, "name");
         }
     }
-    if (interrupted) call.err << "dravonel: refresh cancelled\n";
     return kExitOk;
 }
 

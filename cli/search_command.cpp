@@ -22,15 +22,7 @@ namespace {
 // Prints each result as it is found and keeps the progress line.
 int run_job(Invocation& call) {
     app::status_display().result_added = [&](const project::ProjectNode& n) {
-        clear_progress(call);
-        if (call.json) {
-            call.out << "{\"name\":" << json_string(n.name) << ",\"url\":" << json_string(n.url)
-                     << ",\"source\":" << json_string(n.source) << "}\n";
-        } else {
-            call.out << one_line(n.name) << '\t' << n.url << '\t' << n.source << '\n';
-        }
-        call.out.flush();
-        show_progress(call);
+        print_found_file(call, n);
     };
     if (drive_job(call, [] { return app::search_pressed(); })) {
         call.err << "dravonel: search cancelled\n";

@@ -98,18 +98,6 @@ void take_fields(const SpiderOptions& o) {
     if (o.limit >= 0) p.limit = o.limit;
 }
 
-void print_file(Invocation& call, const project::ProjectNode& n) {
-    clear_progress(call);
-    if (call.json) {
-        call.out << "{\"name\":" << json_string(n.name) << ",\"url\":" << json_string(n.url)
-                 << ",\"source\":" << json_string(n.source) << "}\n";
-    } else {
-        call.out << one_line(n.name) << '\t' << n.url << '\t' << n.source << '\n';
-    }
-    call.out.flush();
-    show_progress(call);
-}
-
 void print_link(Invocation& call, const project::ProjectNode& n) {
     clear_progress(call);
     if (call.json) {
@@ -143,7 +131,7 @@ int run_spider(Invocation& call) {
 
     app::clear_spider_lists();
     app::SpiderDisplay& display = app::spider_display();
-    display.file_added = [&](const project::SpiderEntry& e) { print_file(call, e.node); };
+    display.file_added = [&](const project::SpiderEntry& e) { print_found_file(call, e.node); };
     if (options.links) {
         display.link_added = [&](const project::SpiderEntry& e, bool) { print_link(call, e.node); };
     }

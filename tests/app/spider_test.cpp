@@ -16,8 +16,7 @@
 #include "project/project_file.h"
 #include "project/settings_tables.h"
 #include "project/spider_lists.h"
-#include "tests/support/data_dir_test.h"
-#include "tests/support/fixture_server.h"
+#include "tests/app/job_test.h"
 
 using test_support::read_file;
 
@@ -27,35 +26,16 @@ using test_support::FixtureServer;
 
 // Spider crawls of small sites on 127.0.0.1: what is fetched, listed and
 // found.
-class SpiderTest : public test_support::DataDirTest {
+class SpiderTest : public test_support::JobTest {
   protected:
     void SetUp() override {
-        DataDirTest::SetUp();
-        net::http_init(&loop_, "Test", app::on_network_event);
-        crawl::set_crawl_stop(false);
-        project::preferences() = {};
+        JobTest::SetUp();
         project::preferences().packcount = 1;  // one transfer at a time: a fixed order
         project::reset_project_parameters(std::nullopt);
-        project::clear_tree();
-        project::insert_search_root();
         app::clear_spider_lists();
         app::spider_display().file_added = [this](const project::SpiderEntry& e) {
             shown_.push_back(e.node.url);
         };
-    }
-    void TearDown() override {
-        app::stop_search();
-        net::http_shutdown();
-        crawl::CrawlClass::instance().Finish_Crawl();
-        crawl::CrawlClass::instance().Clear_Sets();
-        crawl::set_crawl_stop(false);
-        crawl::set_media_types(std::nullopt);
-        app::spider_display() = {};
-        app::clear_spider_lists();
-        app::download_directory().clear();  // back to the default
-        project::clear_tree();
-        project::preferences() = {};
-        DataDirTest::TearDown();
     }
 
     void page(FixtureServer& server, const std::string& path, const std::string& body) {
@@ -71,12 +51,7 @@ class SpiderTest : public test_support::DataDirTest {
     // Runs the job of the kind to its end; true when it ended by itself.
     bool run(int kind) {
         if (!app::start_job(kind)) return app::job_kind() == app::kJobNone;
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (app::job_kind() != app::kJobNone) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            loop_.pump(20);
-        }
-        return true;
+        return wait_for_job();
     }
 
     bool spider(const std::string& path, int32_t limit, int32_t depth) {
@@ -85,12 +60,7 @@ class SpiderTest : public test_support::DataDirTest {
         p.limit = limit;
         p.depth = depth;
         EXPECT_TRUE(app::start_job(app::kJobSpider));
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (app::job_kind() != app::kJobNone) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            loop_.pump(20);
-        }
-        return true;
+        return wait_for_job();
     }
 
     std::string url(const std::string& path) const { return server_.url(path); }
@@ -112,8 +82,6 @@ class SpiderTest : public test_support::DataDirTest {
         return out;
     }
 
-    platform::MessageLoop loop_;
-    FixtureServer server_;
     std::vector<std::string> shown_;
 };
 

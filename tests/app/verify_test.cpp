@@ -15,8 +15,7 @@
 #include "platform/message_loop.h"
 #include "project/project_node.h"
 #include "project/settings_tables.h"
-#include "tests/support/data_dir_test.h"
-#include "tests/support/fixture_server.h"
+#include "tests/app/job_test.h"
 #include "tests/support/silent_name_server.h"
 
 namespace {
@@ -26,25 +25,11 @@ using test_support::FixtureServer;
 using test_support::Route;
 
 // Verification of the links of a folder against a site on 127.0.0.1.
-class VerifyTest : public test_support::DataDirTest {
+class VerifyTest : public test_support::JobTest {
   protected:
     void SetUp() override {
-        DataDirTest::SetUp();
-        net::http_init(&loop_, "Test", app::on_network_event);
-        crawl::set_crawl_stop(false);
-        project::preferences() = {};
-        project::clear_tree();
-        project::insert_search_root();
+        JobTest::SetUp();
         folder_ = project::search_root();
-    }
-    void TearDown() override {
-        app::stop_search();
-        net::http_shutdown();
-        crawl::CrawlClass::instance().Finish_Crawl();
-        crawl::CrawlClass::instance().Clear_Sets();
-        crawl::set_crawl_stop(false);
-        project::clear_tree();
-        DataDirTest::TearDown();
     }
 
     project::ProjectNode* add(int16_t type, const std::string& name, const std::string& url) {
@@ -56,15 +41,7 @@ class VerifyTest : public test_support::DataDirTest {
         return project::append_node(folder_, std::move(node));
     }
 
-    bool run(const std::function<void()>& while_running = nullptr) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (app::job_kind() != app::kJobNone) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            if (while_running) while_running();
-            loop_.pump(10);
-        }
-        return true;
-    }
+    bool run() { return wait_for_job(); }
 
     std::vector<std::string> heads() const {
         std::vector<std::string> out;
@@ -74,8 +51,6 @@ class VerifyTest : public test_support::DataDirTest {
         return out;
     }
 
-    platform::MessageLoop loop_;
-    FixtureServer server_;
     project::ProjectNode* folder_ = nullptr;
 };
 

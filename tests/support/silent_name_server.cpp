@@ -37,8 +37,8 @@ void SilentNameServer::serve() {
         if (::poll(&p, 1, 20) <= 0) continue;
         sockaddr_in from{};
         socklen_t len = sizeof from;
-        const ssize_t n = ::recvfrom(socket_, packet, sizeof packet, 0,
-                                     reinterpret_cast<sockaddr*>(&from), &len);
+        const ssize_t n =
+            ::recvfrom(socket_, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&from), &len);
         if (n < 12) continue;
         ++queries_;
         // The query comes back as the answer: response bit, recursion

@@ -1,0 +1,66 @@
+// The common ground of tests that run whole jobs against a site on
+// 127.0.0.1: a fresh data directory, the client on the test's own loop, an
+// empty project tree with its search root, and a way to run the loop until
+// the job ends.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include "app/link_jobs.h"
+#include "app/search_control.h"
+#include "app/spider_owner.h"
+#include "crawl/crawl_session.h"
+#include "crawl/media_types.h"
+#include "net/http_client.h"
+#include "platform/message_loop.h"
+#include "project/project_node.h"
+#include "project/settings_tables.h"
+#include "tests/support/data_dir_test.h"
+#include "tests/support/fixture_server.h"
+
+namespace test_support {
+
+class JobTest : public DataDirTest {
+  protected:
+    void SetUp() override {
+        DataDirTest::SetUp();
+        net::http_init(&loop_, "Test", app::on_network_event);
+        crawl::set_crawl_stop(false);
+        project::preferences() = {};
+        project::clear_tree();
+        project::insert_search_root();
+    }
+    void TearDown() override {
+        app::stop_search();
+        net::http_shutdown();
+        crawl::CrawlClass::instance().Finish_Crawl();
+        crawl::CrawlClass::instance().Clear_Sets();
+        crawl::set_crawl_stop(false);
+        crawl::set_media_types(std::nullopt);
+        app::status_display() = {};
+        app::spider_display() = {};
+        app::clear_spider_lists();
+        app::download_directory().clear();  // back to the default
+        project::clear_tree();
+        project::preferences() = {};
+        DataDirTest::TearDown();
+    }
+
+    // Pumps the loop until the running job ends (each turn calling
+    // while_running first); false when it did not end within ten seconds.
+    bool wait_for_job(const std::function<void()>& while_running = nullptr) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (app::job_kind() != app::kJobNone) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            if (while_running) while_running();
+            loop_.pump(10);
+        }
+        return true;
+    }
+
+    platform::MessageLoop loop_;
+    FixtureServer server_;
+};
+
+}  // namespace test_support
