@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
 
@@ -21,9 +22,14 @@ std::string& busy_field() {
     return field;
 }
 
+// Asked once: the line is redrawn on every byte count that arrives.
 bool on_terminal() {
-    return isatty(STDERR_FILENO) != 0;
+    static const bool terminal = isatty(STDERR_FILENO) != 0;
+    return terminal;
 }
+
+// A terminal is redrawn at most this often; more is flicker, and costs.
+constexpr auto kRedrawInterval = std::chrono::milliseconds(50);
 
 }  // namespace
 
@@ -33,6 +39,10 @@ void clear_progress(Invocation& call) {
 
 void show_progress(Invocation& call) {
     if (!on_terminal()) return;
+    static std::chrono::steady_clock::time_point last;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < kRedrawInterval) return;
+    last = now;
     const app::CounterView c = app::counter_view();
     call.err << "\rFiles " << c.files << "  Visited " << c.visited << "  Links " << c.links
              << "  Bad " << c.bad << "  Bytes " << c.bytes << "  [" << busy_field() << "]"
