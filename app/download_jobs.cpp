@@ -390,9 +390,11 @@ void stop_download_engine() {
 void download_event(int code, net::HttpConnection* connection, long /*value*/, const char* text) {
     switch (code) {
         case net::NE_PROGRESS:
-            if (const net::HttpConnection* c = net::http_is_live(connection)) {
+            // The client reports progress of a connection it holds.
+            if (connection != nullptr) {
                 char line[48];
-                std::snprintf(line, sizeof line, "Downloading %i", static_cast<int>(c->received));
+                std::snprintf(line, sizeof line, "Downloading %i",
+                              static_cast<int>(connection->received));
                 set_status(connection, line);
             }
             break;

@@ -39,20 +39,13 @@ class PageFiles : public crawl::CrawlOwner {
     std::vector<crawl::CrawlPage> found;
 };
 
-// The marked nodes from the job's first node over its following siblings.
-std::vector<project::ProjectNode*> marked_from(project::ProjectNode* first, bool urls_too) {
-    std::vector<project::ProjectNode*> items;
-    if (first == nullptr) return items;
-    const auto& level =
-        first->parent != nullptr ? first->parent->children : project::project_tree().top;
-    bool reached = false;
-    for (const auto& child : level) {
-        reached = reached || child.get() == first;
-        if (!reached || child->marked == 0) continue;
-        if (child->type == project::kFileLink || (urls_too && child->type == project::kUrlLink)) {
-            items.push_back(child.get());
-        }
-    }
+// The marked links from the job's first node: file links, and with
+// urls_too URL links.
+std::vector<project::ProjectNode*> marked_links(bool urls_too) {
+    std::vector<project::ProjectNode*> items = project::marked_from(job_first());
+    std::erase_if(items, [urls_too](const project::ProjectNode* n) {
+        return n->type != project::kFileLink && (!urls_too || n->type != project::kUrlLink);
+    });
     return items;
 }
 
@@ -100,14 +93,7 @@ void mark_rows(const std::vector<project::ProjectNode*>& rows,
 void mark_entries(project::SpiderList& list, const std::vector<project::ProjectNode*>& selected,
                   int kind) {
     for (project::SpiderEntry& e : list) e.node.marked = 0;
-    for (project::ProjectNode* node : selected) {
-        node->marked = 1;
-        if (kind == kJobRefresh) {
-            node->status = 0;
-        } else {
-            node->status &= static_cast<uint16_t>(~kNotVerifiedBit);
-        }
-    }
+    for (project::ProjectNode* node : selected) mark_one(*node, kind);
 }
 
 namespace {
@@ -154,10 +140,10 @@ bool start_link_job(int kind) {
     switch (kind) {
         case kJobRefresh:
             mode = DownloadMode::kRefresh;
-            items = marked_from(job_first(), true);
+            items = marked_links(true);
             break;
         case kJobDownload:
-            items = marked_from(job_first(), false);
+            items = marked_links(false);
             break;
         case kJobVerifyFiles:
             mode = DownloadMode::kVerifyLinks;

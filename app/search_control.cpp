@@ -47,10 +47,6 @@ void profile_changed(rules::EngineProfile& profile) {
     if (status_display().profile_changed) status_display().profile_changed(profile);
 }
 
-bool has_text(const project::TextSetting& t) {
-    return t.has_value() && !t->empty();
-}
-
 bool known_kind(int k) {
     return k == kJobSearch || (k >= kJobSpider && k <= kJobQuiet);
 }
@@ -140,7 +136,7 @@ std::string& download_directory() {
     static std::string directory;
     if (directory.empty()) {
         const project::TextSetting& set = project::preferences().directory;
-        directory = has_text(set) ? *set : std::string(kDownloadDirectory);
+        directory = project::has_text(set) ? *set : std::string(kDownloadDirectory);
     }
     return directory;
 }
@@ -213,7 +209,9 @@ bool search_pressed() {
         return false;
     }
     const project::Preferences& prefs = project::preferences();
-    if (!has_text(prefs.title) && !has_text(prefs.artist) && !has_text(prefs.album)) return false;
+    if (!project::has_text(prefs.title) && !project::has_text(prefs.artist) &&
+        !project::has_text(prefs.album))
+        return false;
     rules::SearchKeywords& keywords = rules::search_keywords();
     keywords.query = prefs.title;
     keywords.alt_query_1 = prefs.artist;

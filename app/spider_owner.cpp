@@ -23,10 +23,6 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-bool has_text(const std::optional<std::string>& text) {
-    return text.has_value() && !text->empty();
-}
-
 // The KEYWORDS list ("rock,+roll,-live") as items to look for in a link:
 // a NOT term must not bring a link forward, and a sign is not part of what
 // a name contains.
@@ -89,8 +85,8 @@ SpiderOwner& spider_owner() {
 
 void SpiderOwner::prepare() {
     const project::ProjectParameters& p = project::project_parameters();
-    crawl_set_ = has_text(p.crawl);
-    extract_set_ = has_text(p.extract);
+    crawl_set_ = project::has_text(p.crawl);
+    extract_set_ = project::has_text(p.extract);
     crawl_terms_ = crawl_set_ ? rules::split_keywords(*p.crawl) : std::vector<std::string>{};
     extract_terms_ = extract_set_ ? rules::split_keywords(*p.extract) : std::vector<std::string>{};
     keyword_items_ = keyword_items(p.keywords);

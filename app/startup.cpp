@@ -35,10 +35,6 @@ namespace {
 SystemProxyReader system_proxy_reader = platform_system_proxy;
 void (*database_maintenance_hook)() = nullptr;
 
-bool has_text(const project::TextSetting& t) {
-    return t.has_value() && !t->empty();
-}
-
 // The file named by the "delete" preference, when it is a plain file name of
 // the data directory: a preference must not reach files elsewhere.
 void delete_requested_file(const std::string& name) {
@@ -88,12 +84,12 @@ void load_settings() {
         platform::show_message("Error", "ERROR W202: Unable to load 'settings.dat'");
     }
     project::read_settings_file(project::kConfigFile, project::config_table(prefs));
-    if (has_text(prefs.delete_file)) {
+    if (project::has_text(prefs.delete_file)) {
         delete_requested_file(*prefs.delete_file);
         prefs.delete_file.reset();
     }
     std::error_code ec;
-    if (has_text(settings.language)) {
+    if (project::has_text(settings.language)) {
         project::load_language(*settings.language);
     } else if (std::filesystem::exists("lang.txt", ec)) {
         project::load_language("lang.txt");
@@ -118,7 +114,7 @@ void load_ignore_list() {
 
 void adopt_system_proxy() {
     project::Preferences& prefs = project::preferences();
-    if (has_text(prefs.fhost)) return;
+    if (project::has_text(prefs.fhost)) return;
     std::optional<SystemProxy> proxy = system_proxy();
     if (!proxy) return;
     if (!proxy->host.empty()) {
@@ -132,7 +128,7 @@ void adopt_system_proxy() {
 
 void save_preferences(bool help_window_open) {
     project::Preferences& prefs = project::preferences();
-    if (has_text(prefs.fhost)) {
+    if (project::has_text(prefs.fhost)) {
         // A proxy adopted from the system is not stored: it is adopted afresh.
         std::optional<SystemProxy> proxy = system_proxy();
         if (proxy && !proxy->host.empty() &&
@@ -182,7 +178,7 @@ void start_up(const StartupOptions& options) {
     ::mkdir(kDownloadDirectory, 0755);  // an existing directory or a failure is ignored
     load_settings();
     load_ignore_list();
-    if (!has_text(project::preferences().browser)) {
+    if (!project::has_text(project::preferences().browser)) {
         if (std::optional<std::string> browser = detect_browser())
             project::preferences().browser = *browser;
     }
@@ -194,7 +190,7 @@ void start_up(const StartupOptions& options) {
     project::load_genres();
     project::genre_table().push_back({"All Genres", 0});
     project::Preferences& prefs = project::preferences();
-    if (!has_text(prefs.file)) prefs.file = kDefaultProject;
+    if (!project::has_text(prefs.file)) prefs.file = kDefaultProject;
     if (!options.keep_log) core::set_logging_off(true);
     // What the main page does when it is created: the project tree.
     project::reset_project_parameters(project::product_settings().def_keywords);

@@ -139,34 +139,26 @@ int verify_links(project::ProjectNode* first) {
     if (!session.Start_Crawl(&owner, "", crawl::kScopeNone, kVerifyDepth)) return 0;
     int queued = 0;
     std::unordered_map<std::string, uint32_t> probes;  // address text -> probe
-    if (first != nullptr) {
-        const auto& level =
-            first->parent != nullptr ? first->parent->children : project::project_tree().top;
-        bool reached = false;
-        for (const auto& child : level) {
-            project::ProjectNode* node = child.get();
-            reached = reached || node == first;
-            if (!reached || node->marked == 0) continue;
-            if (node->type != project::kFileLink && node->type != project::kUrlLink) continue;
-            node->status = kStatusChecking;
-            project::node_changed(node);
-            crawl::CrawlPage page;
-            page.name = node->name.c_str();
-            page.url.set(node->url);
-            page.depth = 0;
-            page.link_flags = crawl::kLinkProbeHead;
-            const std::string address = page.Address_Text();
-            if (auto same = probes.find(address); same != probes.end()) {
-                owner.share(same->second, node);
-                continue;
-            }
-            const uint32_t index = owner.remember(node);
-            probes.emplace(address, index);
-            crawl::append_record(
-                page.link_context, crawl::kRecordProfile,
-                [&](core::ByteBuffer& b) { b.Write_Int(static_cast<int32_t>(index)); });
-            if (session.Add_Link(page)) ++queued;
+    for (project::ProjectNode* node : project::marked_from(first)) {
+        if (node->type != project::kFileLink && node->type != project::kUrlLink) continue;
+        node->status = kStatusChecking;
+        project::node_changed(node);
+        crawl::CrawlPage page;
+        page.name = node->name.c_str();
+        page.url.set(node->url);
+        page.depth = 0;
+        page.link_flags = crawl::kLinkProbeHead;
+        const std::string address = page.Address_Text();
+        if (auto same = probes.find(address); same != probes.end()) {
+            owner.share(same->second, node);
+            continue;
         }
+        const uint32_t index = owner.remember(node);
+        probes.emplace(address, index);
+        crawl::append_record(page.link_context, crawl::kRecordProfile, [&](core::ByteBuffer& b) {
+            b.Write_Int(static_cast<int32_t>(index));
+        });
+        if (session.Add_Link(page)) ++queued;
     }
     session.Run_Crawl();
     return queued;

@@ -74,6 +74,18 @@ void node_changed(ProjectNode* node) {
     for (TreeObserver* o : project_tree().observers) o->node_changed(*node);
 }
 
+std::vector<ProjectNode*> marked_from(ProjectNode* first) {
+    std::vector<ProjectNode*> marked;
+    if (first == nullptr) return marked;
+    const auto& level = first->parent != nullptr ? first->parent->children : project_tree().top;
+    bool reached = false;
+    for (const auto& node : level) {
+        reached = reached || node.get() == first;
+        if (reached && node->marked != 0) marked.push_back(node.get());
+    }
+    return marked;
+}
+
 ProjectNode* find_by_path(std::string_view path) {
     const std::vector<std::unique_ptr<ProjectNode>>* level = &project_tree().top;
     ProjectNode* found = nullptr;

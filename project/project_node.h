@@ -78,6 +78,10 @@ void remove_node(ProjectNode* node);
 void remove_children(ProjectNode* node);
 void node_changed(ProjectNode* node);
 
+// The marked nodes from first over its following siblings, in list order
+// (the nodes a job over a list works through); none for null.
+std::vector<ProjectNode*> marked_from(ProjectNode* first);
+
 // The node named by its names from the top level joined with "/"
 // ("Search", "Rock/Live"); the first of equal names. Null when none.
 ProjectNode* find_by_path(std::string_view path);

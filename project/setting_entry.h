@@ -16,6 +16,11 @@ enum class SettingKind : int32_t { Text = 0, Integer = 1, Placement = 3 };
 
 using TextSetting = std::optional<std::string>;  // absent until a file sets it
 
+// A text that is set and not empty.
+inline bool has_text(const TextSetting& t) {
+    return t.has_value() && !t->empty();
+}
+
 struct SettingEntry {
     std::variant<TextSetting*, int32_t*, WindowPlacement*> variable;
     const char* key;

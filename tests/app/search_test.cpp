@@ -21,8 +21,7 @@
 #include "rules/rule_trace.h"
 #include "rules/search_request.h"
 #include "rules/search_rule.h"
-#include "tests/support/data_dir_test.h"
-#include "tests/support/fixture_server.h"
+#include "tests/app/job_test.h"
 
 namespace {
 
@@ -32,17 +31,12 @@ using test_support::write_file;
 
 // Whole engine searches against a site on 127.0.0.1, with profiles the
 // tests write.
-class SearchTest : public test_support::DataDirTest {
+class SearchTest : public test_support::JobTest {
   protected:
     void SetUp() override {
-        DataDirTest::SetUp();
-        net::http_init(&loop_, "Test", app::on_network_event);
-        crawl::set_crawl_stop(false);
+        JobTest::SetUp();
         crawl::set_media_types(crawl::media_type_list(
             std::nullopt, crawl::MediaTypeFlags{true, true, true, true, true, true, true, true}));
-        project::preferences() = {};
-        project::clear_tree();
-        project::insert_search_root();
         // A store an earlier test left open would be that test's file.
         while (crawl::Found_Files() != nullptr) crawl::Found_Files_Close();
         crawl::Found_Files_Open();
@@ -52,19 +46,11 @@ class SearchTest : public test_support::DataDirTest {
     }
     void TearDown() override {
         app::stop_search();
-        net::http_shutdown();
-        crawl::CrawlClass::instance().Finish_Crawl();
-        crawl::CrawlClass::instance().Clear_Sets();
-        crawl::set_crawl_stop(false);
         crawl::Found_Files_Close();
-        crawl::set_media_types(std::nullopt);
-        app::status_display() = {};
         rules::release_profiles();
         rules::release_rule_table();
         rules::set_trace_on(false);
-        project::clear_tree();
-        project::preferences() = {};
-        DataDirTest::TearDown();
+        JobTest::TearDown();
     }
 
     // engines.dat from "NAME|REQ|RULES" lines; $PORT becomes the server's.
@@ -99,13 +85,9 @@ class SearchTest : public test_support::DataDirTest {
     bool search(const std::string& title, const std::function<bool()>& cancel_when = nullptr) {
         project::preferences().title = title;
         app::search_pressed();
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (app::job_kind() != app::kJobNone) {
-            if (std::chrono::steady_clock::now() > end) return false;
+        return wait_for_job([&cancel_when] {
             if (cancel_when && cancel_when()) app::cancel_pressed();
-            loop_.pump(20);
-        }
-        return true;
+        });
     }
 
     // name \t url of each result under Search.
@@ -125,8 +107,6 @@ class SearchTest : public test_support::DataDirTest {
         return lines;
     }
 
-    platform::MessageLoop loop_;
-    FixtureServer server_;
     std::vector<std::string> shown_;
 };
 
