@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app/search_control.h"
+#include "app/status.h"
 #include "crawl/crawl_session.h"
 #include "net/download_names.h"
 #include "net/http_client.h"

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/download_outcome.h"
+#include "app/front_end.h"
 
 namespace net {
 struct HttpConnection;
@@ -36,15 +37,9 @@ inline constexpr int kMaxJobConnections = 20;
 inline constexpr int kMaxHostConnections = 3;
 
 // One finished item, as reported to the front end.
-struct DownloadResult {
-    project::ProjectNode* node = nullptr;  // null when it was removed meanwhile
-    std::string text;                      // the final status text
-    uint16_t link_status = 0;              // 0 when cancelled
-    std::string file;                      // the file written; empty when none
-    std::string url;                       // the address finally fetched
-};
+using DownloadResult = LinkReport;
 
-// The front end's side; every member may be left empty. A hook may stop
+// The link jobs' side; every member may be left empty. A hook may stop
 // the job.
 struct DownloadHooks {
     std::function<void(const DownloadResult& result)> item_finished;

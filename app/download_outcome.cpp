@@ -54,4 +54,17 @@ DownloadOutcome classify_completion(TransferKind kind, uint16_t flags, uint16_t 
     return {OutcomeKind::kDone, "OK", kLinkOk};
 }
 
+const char* link_status_word(uint16_t link_status, uint16_t client_flags) {
+    if (link_status == kLinkOk) return "OK";
+    if (link_status == kLinkTimeout) return "Timeout";
+    if (link_status == kLinkMoved) return "Moved";
+    if (link_status == kLinkFailed) {
+        if ((client_flags & net::HF_CANCELLED) != 0) return "Cancelled";
+        if ((client_flags & net::HF_TIMEOUT) != 0) return "Timeout";
+        if ((client_flags & net::HF_MOVED) != 0) return "Moved";
+        return "Failed";
+    }
+    return "Skipped";
+}
+
 }  // namespace app

@@ -50,4 +50,10 @@ struct DownloadOutcome {
 DownloadOutcome classify_completion(TransferKind kind, uint16_t flags, uint16_t status,
                                     int32_t received, bool can_follow);
 
+// The word for a settled link: "OK", "Timeout", "Moved", "Failed" (or, for
+// a failure, what the client saw: "Cancelled", "Timeout", "Moved"), and
+// "Skipped" for a link never settled (cancelled before its turn, or in the
+// ignore store).
+const char* link_status_word(uint16_t link_status, uint16_t client_flags);
+
 }  // namespace app

@@ -1,12 +1,11 @@
 #include "app/link_jobs.h"
 
-#include <sys/stat.h>
-
 #include <set>
 #include <string>
 
 #include "app/download_jobs.h"
-#include "app/search_control.h"
+#include "app/front_end.h"
+#include "app/job_control.h"
 #include "app/spider_owner.h"
 #include "crawl/crawl_owner.h"
 #include "crawl/crawl_session.h"
@@ -57,22 +56,16 @@ std::vector<project::ProjectNode*> marked_found_files() {
     return items;
 }
 
-void mark_one(project::ProjectNode& node, int kind) {
+void mark_one(project::ProjectNode& node, JobKind kind) {
     node.marked = 1;
-    if (kind == kJobRefresh) {
+    if (kind == JobKind::kRefresh) {
         node.status = 0;
-    } else if (kind == kJobQueueFresh) {
+    } else if (kind == JobKind::kQueueFresh) {
         node.status = node.date.empty() ? 0 : 1;
     } else {
         node.status &= static_cast<uint16_t>(~kNotVerifiedBit);
     }
     project::node_changed(&node);
-}
-
-bool run_from(project::ProjectNode& first, int kind) {
-    if (job_running()) return false;
-    set_job_first(&first);
-    return start_job(kind);
 }
 
 }  // namespace
@@ -84,94 +77,92 @@ std::vector<project::ProjectNode*> rows_of(project::ProjectNode& parent) {
     return rows;
 }
 
-void mark_rows(const std::vector<project::ProjectNode*>& rows,
-               const std::vector<project::ProjectNode*>& selected, int kind) {
-    for (project::ProjectNode* row : rows) row->marked = 0;
-    for (project::ProjectNode* row : selected) mark_one(*row, kind);
+std::vector<project::ProjectNode*> rows_of(project::SpiderList& list) {
+    std::vector<project::ProjectNode*> rows;
+    for (project::SpiderEntry& e : list) rows.push_back(&e.node);
+    return rows;
 }
 
-void mark_entries(project::SpiderList& list, const std::vector<project::ProjectNode*>& selected,
-                  int kind) {
-    for (project::SpiderEntry& e : list) e.node.marked = 0;
-    for (project::ProjectNode* node : selected) mark_one(*node, kind);
+void mark_rows(const std::vector<project::ProjectNode*>& rows,
+               const std::vector<project::ProjectNode*>& chosen, JobKind kind) {
+    for (project::ProjectNode* row : rows) row->marked = 0;
+    for (project::ProjectNode* row : chosen) mark_one(*row, kind);
 }
 
 namespace {
 
-// The node is the one marked row of its list.
-void mark_alone(project::ProjectNode& node, int kind) {
-    if (node.parent != nullptr) {
-        mark_rows(rows_of(*node.parent), {&node}, kind);
-    } else {
-        mark_one(node, kind);
-    }
+// The node is the one chosen row of its list.
+bool run_alone(project::ProjectNode& node, JobKind kind) {
+    if (job_running()) return false;
+    std::vector<project::ProjectNode*> rows =
+        node.parent != nullptr ? rows_of(*node.parent) : std::vector<project::ProjectNode*>{&node};
+    return start_job(job_request(kind, std::move(rows), {&node}));
 }
 
 }  // namespace
 
+JobRequest folder_job(JobKind kind, project::ProjectNode& folder) {
+    std::vector<project::ProjectNode*> rows = rows_of(folder);
+    std::vector<project::ProjectNode*> chosen;
+    for (project::ProjectNode* row : rows) {
+        const bool file = row->type == project::kFileLink;
+        const bool url = row->type == project::kUrlLink;
+        const bool taken = kind == JobKind::kRefresh  ? url
+                           : kind == JobKind::kVerify ? file || url
+                                                      : file;
+        if (taken) chosen.push_back(row);
+    }
+    return job_request(kind, std::move(rows), std::move(chosen));
+}
+
 bool verify_node(project::ProjectNode& node) {
     if (node.type != project::kFileLink && node.type != project::kUrlLink) return false;
-    mark_alone(node, kJobVerify);
-    return run_from(node, kJobVerify);
+    return run_alone(node, JobKind::kVerify);
 }
 
 bool refresh_node(project::ProjectNode& node) {
     if (node.type == project::kUrlLink) {
         if (job_running()) return false;
-        mark_alone(node, kJobRefresh);
         project::remove_children(&node);
-        return run_from(node, kJobRefresh);
+        return run_alone(node, JobKind::kRefresh);
     }
-    if (node.type != project::kFolder || node.children.empty()) return false;
+    if (node.type != project::kFolder || node.children.empty() || job_running()) return false;
     const std::vector<project::ProjectNode*> rows = rows_of(node);
-    mark_rows(rows, rows, kJobRefresh);
-    return run_from(*rows.front(), kJobRefresh);
+    return start_job(job_request(JobKind::kRefresh, rows, rows));
 }
 
 bool download_node(project::ProjectNode& node) {
     if (node.type != project::kFileLink) return false;
-    mark_alone(node, kJobDownload);
-    return run_from(node, kJobDownload);
+    return run_alone(node, JobKind::kDownload);
 }
 
-bool start_link_job(int kind) {
+bool start_link_job(JobKind kind, const std::string& directory) {
     DownloadMode mode = DownloadMode::kDownloadItems;
     std::vector<project::ProjectNode*> items;
     switch (kind) {
-        case kJobRefresh:
+        case JobKind::kRefresh:
             mode = DownloadMode::kRefresh;
             items = marked_links(true);
             break;
-        case kJobDownload:
+        case JobKind::kDownload:
             items = marked_links(false);
             break;
-        case kJobVerifyFiles:
+        case JobKind::kVerifyFiles:
             mode = DownloadMode::kVerifyLinks;
             items = marked_found_files();
             break;
-        case kJobDownloadFiles:
+        case JobKind::kDownloadFiles:
             items = marked_found_files();
             break;
-        case kJobQueueFresh:
+        case JobKind::kQueueFresh:
             if (project::ProjectNode* root = project::search_root()) project::remove_children(root);
             mode = DownloadMode::kDownloadQueue;
             break;
-        case kJobQuiet:
+        case JobKind::kQuiet:
             mode = DownloadMode::kDownloadQueue;
             break;
         default:
             return false;
-    }
-    if (kind == kJobDownload || kind == kJobDownloadFiles) {
-        StatusDisplay& display = status_display();
-        if (display.choose_directory) {
-            std::optional<std::string> chosen = display.choose_directory(download_directory());
-            if (!chosen) return false;
-            download_directory() = *chosen;
-        }
-    }
-    if (kind == kJobDownload || kind == kJobDownloadFiles) {
-        ::mkdir(download_directory().c_str(), 0755);  // an existing one is fine
     }
     DownloadHooks& hooks = download_hooks();
     hooks.page_fetched = [](project::ProjectNode& node, const net::HttpConnection& connection) {
@@ -179,17 +170,12 @@ bool start_link_job(int kind) {
     };
     hooks.item_finished = [](const DownloadResult& result) {
         if (result.node != nullptr) project::node_changed(result.node);
-        if (link_job_report()) link_job_report()(result);
+        front_end().link_finished(result);
     };
-    start_download_engine(mode, items, download_directory());
+    start_download_engine(mode, items, directory.empty() ? download_directory() : directory);
     bool started = false;
     while (start_next_jobs()) started = true;
     return started;
-}
-
-std::function<void(const DownloadResult& result)>& link_job_report() {
-    static std::function<void(const DownloadResult&)> report;
-    return report;
 }
 
 void stop_link_jobs() {

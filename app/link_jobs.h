@@ -4,42 +4,42 @@
 // page.
 #pragma once
 
-#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/download_jobs.h"
+#include "app/job_control.h"
+#include "app/job_kind.h"
 #include "project/project_node.h"
 #include "project/spider_lists.h"
 
 namespace app {
 
-// Marking: every row loses its mark, then each selected row is marked as
+// Marking: every row loses its mark, then each chosen row is marked as
 // the job kind wants it (verify and download clear status bit 7, refresh
 // resets the status, the fresh download queue notes whether the node has a
 // date text).
 void mark_rows(const std::vector<project::ProjectNode*>& rows,
-               const std::vector<project::ProjectNode*>& selected, int kind);
-// The same for the spider's lists (the found files of jobs 25 and 26, the
-// page links a crawl from marked links starts from).
-void mark_entries(project::SpiderList& list, const std::vector<project::ProjectNode*>& selected,
-                  int kind);
-// The rows of a list: the children of a node.
+               const std::vector<project::ProjectNode*>& chosen, JobKind kind);
+// The rows of a list: the children of a node, the entries of a spider list.
 std::vector<project::ProjectNode*> rows_of(project::ProjectNode& parent);
+std::vector<project::ProjectNode*> rows_of(project::SpiderList& list);
+
+// A job over the rows of a folder, with those rows chosen that the kind
+// takes: file and URL links to verify, file links to download, URL links
+// to refresh.
+JobRequest folder_job(JobKind kind, project::ProjectNode& folder);
 
 // The tree's commands on one node.
 bool verify_node(project::ProjectNode& node);    // a file or URL link
 bool refresh_node(project::ProjectNode& node);   // a URL link (children go) or a folder
 bool download_node(project::ProjectNode& node);  // a file link
 
-// The front end hears of each item a download-engine job finished (after
-// its row was redrawn); unset: nothing.
-std::function<void(const DownloadResult& result)>& link_job_report();
-
-// Kinds 21, 22, 23, 25, 26 and 27: the download engine works through the
-// marked items; a download directory that is missing is made. False when it
-// started nothing.
-bool start_link_job(int kind);
+// The download engine's part of a job of the kind (refresh, downloads, the
+// verification of found files, the download queue): it works through the
+// marked items; downloads go to directory. False when it started nothing.
+bool start_link_job(JobKind kind, const std::string& directory);
 // The job ends: the download engine forgets its items.
 void stop_link_jobs();
 

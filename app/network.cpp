@@ -37,6 +37,10 @@ void apply_proxy_preferences() {
     net::http_set_proxy_bypass(is_system ? platform::system_proxy_bypass().c_str() : nullptr);
 }
 
+void run_one_turn(int timeout_ms) {
+    platform::MessageLoop::instance().pump(timeout_ms);
+}
+
 void stop_network() {
     net::http_shutdown();
 }

@@ -17,6 +17,10 @@ void start_network(net::NetEventHook hook);
 // the hosts of the system's no_proxy list are reached without it.
 void apply_proxy_preferences();
 
+// One turn of the process's loop: waits at most timeout_ms (-1: until
+// something comes), then handles what came.
+void run_one_turn(int timeout_ms);
+
 // Cancels every transfer and stops the client.
 void stop_network();
 

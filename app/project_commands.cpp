@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/front_end.h"
 #include "platform/notifier.h"
 #include "project/project_file.h"
 #include "project/spider_lists.h"
@@ -59,12 +60,16 @@ bool save_project_as(const std::string& name) {
     return saved;
 }
 
-bool delete_project(const std::function<bool(const char* question)>& ask) {
+const std::string& current_project() {
+    return project::project_file_name();
+}
+
+bool delete_project() {
     if (project::project_file_name().empty()) {
         platform::show_message("Error", "No project to delete.");
         return false;
     }
-    if (!ask || !ask("Do you wish to delete the current Project?")) return false;
+    if (!front_end().ask("Do you wish to delete the current Project?")) return false;
     project::project_file_name().clear();
     title_changed();
     empty_search_root();

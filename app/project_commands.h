@@ -3,7 +3,6 @@
 // end's.
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace app {
@@ -21,9 +20,12 @@ bool save_project();
 // previous name is restored.
 bool save_project_as(const std::string& name);
 
-// Forgets the current project (the file stays on disk) after `ask` agreed to
-// "Do you wish to delete the current Project?". False when there is none
-// ("No project to delete.") or the answer was no.
-bool delete_project(const std::function<bool(const char* question)>& ask);
+// The current project's file name; empty when there is none.
+const std::string& current_project();
+
+// Forgets the current project (the file stays on disk) after the front end
+// agreed to "Do you wish to delete the current Project?". False when there
+// is none ("No project to delete.") or the answer was no.
+bool delete_project();
 
 }  // namespace app

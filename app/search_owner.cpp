@@ -4,7 +4,10 @@
 
 #include <memory>
 
-#include "app/search_control.h"
+#include "app/front_end.h"
+#include "app/job_control.h"
+#include "app/preference_values.h"
+#include "app/status.h"
 #include "crawl/crawl_session.h"
 #include "crawl/found_files.h"
 #include "net/http_client.h"
@@ -108,11 +111,11 @@ bool SearchOwner::Follow_Link(crawl::CrawlPage link) {
 void SearchOwner::Crawl_Finished() {
     started_pages_.clear();
     found_.clear();
-    stop_search();
+    finish_job();
 }
 
 int SearchOwner::Max_Connections() {
-    return project::preferences().packcount;
+    return connection_limit();
 }
 
 bool SearchOwner::add_result(const crawl::CrawlPage& link) {
@@ -126,7 +129,7 @@ bool SearchOwner::add_result(const crawl::CrawlPage& link) {
     node->url = address;
     node->source = source_key(link);
     project::ProjectNode* added = project::append_node(root, std::move(node));
-    if (status_display().result_added && added != nullptr) status_display().result_added(*added);
+    if (added != nullptr) front_end().result_added(*added);
     return true;
 }
 

@@ -1,6 +1,9 @@
 #include "app/spider_owner.h"
 
-#include "app/search_control.h"
+#include "app/front_end.h"
+#include "app/job_control.h"
+#include "app/preference_values.h"
+#include "app/status.h"
 #include "core/text.h"
 #include "crawl/crawl_session.h"
 #include "crawl/media_types.h"
@@ -72,11 +75,6 @@ void fill_from_link(project::ProjectNode& node, const crawl::CrawlPage& link) {
 }
 
 }  // namespace
-
-SpiderDisplay& spider_display() {
-    static SpiderDisplay display;
-    return display;
-}
 
 SpiderOwner& spider_owner() {
     static SpiderOwner owner;
@@ -159,7 +157,7 @@ bool SpiderOwner::Follow_Link(crawl::CrawlPage link) {
     fill_from_link(it->node, link);
     it->node.type = kSpiderPageLink;
     page_links_[key] = it;
-    if (spider_display().link_added) spider_display().link_added(*it, first);
+    front_end().spider_link_added(*it, first);
     ++links_added_;
     ++search_counters().examined;
     refresh_counters();
@@ -178,7 +176,7 @@ void SpiderOwner::shed_page_links() {
             ++it;
             continue;
         }
-        if (spider_display().link_removed) spider_display().link_removed(*it);
+        front_end().spider_link_removed(*it);
         auto found = page_links_.find(lower(it->node.url));
         if (found != page_links_.end() && found->second == it) page_links_.erase(found);
         it = list.erase(it);
@@ -201,10 +199,10 @@ void SpiderOwner::Link_Found(crawl::CrawlPage link) {
         ++source.files_found;
         source.node.marked = 1;
         source.node.status = kStatusFilesFound;
-        if (spider_display().link_changed) spider_display().link_changed(source);
+        front_end().spider_link_changed(source);
     }
     ++search_counters().files;
-    if (spider_display().file_added) spider_display().file_added(entry);
+    front_end().spider_file_added(entry);
     refresh_counters();
     shed_found_files();
 }
@@ -213,7 +211,7 @@ void SpiderOwner::shed_found_files() {
     project::SpiderList& files = project::file_list();
     if (files.size() <= kFileListKeep || (files.size() - kFileListKeep) % 2 == 0) return;
     for (int i = 0; i < 2 && !files.empty(); ++i) {
-        if (spider_display().file_removed) spider_display().file_removed(files.front());
+        front_end().spider_file_removed(files.front());
         files.pop_front();
     }
 }
@@ -223,23 +221,19 @@ bool SpiderOwner::Group_Continues(crawl::CrawlPage /*link*/) {
 }
 
 void SpiderOwner::Crawl_Finished() {
-    stop_search();
+    finish_job();
 }
 
 int SpiderOwner::Max_Connections() {
-    return project::clamp_packcount(project::preferences().packcount);
+    return connection_limit();
 }
 
 void clear_spider_lists() {
     // A job over the found files must not outlive them.
-    if (job_kind() == kJobVerifyFiles || job_kind() == kJobDownloadFiles) stop_search();
-    SpiderDisplay& display = spider_display();
-    if (display.link_removed) {
-        for (const auto& e : project::link_list()) display.link_removed(e);
-    }
-    if (display.file_removed) {
-        for (const auto& e : project::file_list()) display.file_removed(e);
-    }
+    const JobKind running = running_job();
+    if (running == JobKind::kVerifyFiles || running == JobKind::kDownloadFiles) stop_search();
+    for (const auto& e : project::link_list()) front_end().spider_link_removed(e);
+    for (const auto& e : project::file_list()) front_end().spider_file_removed(e);
     project::link_list().clear();
     project::file_list().clear();
     spider_owner().forget_lists();

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -17,16 +16,6 @@
 #include "project/spider_lists.h"
 
 namespace app {
-
-// The front end's view of the two lists; every member may be left empty.
-struct SpiderDisplay {
-    std::function<void(const project::SpiderEntry& entry, bool at_head)> link_added;
-    std::function<void(const project::SpiderEntry& entry)> link_changed;
-    std::function<void(const project::SpiderEntry& entry)> link_removed;
-    std::function<void(const project::SpiderEntry& entry)> file_added;
-    std::function<void(const project::SpiderEntry& entry)> file_removed;
-};
-SpiderDisplay& spider_display();
 
 // Node types of the link list, by how the address classifies.
 inline constexpr int16_t kSpiderPageLink = 0x40;

@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/front_end.h"
+#include "app/job_control.h"
 #include "app/network.h"
-#include "app/search_control.h"
+#include "app/status.h"
+#include "core/crash_handler.h"
 #include "core/log.h"
 #include "core/text_file.h"
 #include "crawl/crawl_session.h"
@@ -26,6 +29,7 @@
 #include "project/spider_lists.h"
 #include "rules/engine_profile.h"
 #include "rules/rule_trace.h"
+#include "rules/search_request.h"
 #include "rules/search_rule.h"
 
 namespace app {
@@ -33,7 +37,6 @@ namespace app {
 namespace {
 
 SystemProxyReader system_proxy_reader = platform_system_proxy;
-void (*database_maintenance_hook)() = nullptr;
 
 // The file named by the "delete" preference, when it is a plain file name of
 // the data directory: a preference must not reach files elsewhere.
@@ -156,25 +159,31 @@ bool files_database_too_large() {
     return store != nullptr && store->File_Size() > project::preferences().fmsize;
 }
 
-FrontEndHooks& front_end_hooks() {
-    static FrontEndHooks hooks;
-    return hooks;
+bool install_crash_report() {
+    return core::install_crash_handler();
+}
+
+void set_logging(bool keep_log) {
+    core::set_logging_off(!keep_log);
 }
 
 std::optional<std::string> detect_browser() {
-    if (front_end_hooks().detect_browser != nullptr) return front_end_hooks().detect_browser();
-    const char* browser = std::getenv("BROWSER");
-    if (browser == nullptr || *browser == 0) return std::nullopt;
-    std::string first(browser);
-    first = first.substr(0, first.find(':'));
-    if (first.empty()) return std::nullopt;
-    return first;
+    return front_end().detect_browser();
+}
+
+void connect_engine_hooks() {
+    rules::set_profile_refresh_hook(
+        [](rules::EngineProfile& profile) { front_end().profile_changed(profile); });
+    crawl::set_connection_status_hook(
+        [](net::HttpConnection* connection, const char* text) { set_status(connection, text); });
+    project::project_hooks().media_types = install_media_types;
+    project::project_hooks().title_changed = [] { front_end().title_changed(); };
 }
 
 void start_up(const StartupOptions& options) {
     if (!options.keep_log) core::set_logging_off(true);
     core::log_banner();
-    if (front_end_hooks().create_help_viewer != nullptr) front_end_hooks().create_help_viewer();
+    front_end().create_help_viewer();
     ::mkdir(kDownloadDirectory, 0755);  // an existing directory or a failure is ignored
     load_settings();
     load_ignore_list();
@@ -186,7 +195,7 @@ void start_up(const StartupOptions& options) {
     rules::load_engine_profiles(project::preferences().engine_selection);
     adopt_system_proxy();
     crawl::Found_Files_Open();
-    project::project_hooks().media_types = install_media_types;
+    connect_engine_hooks();
     project::load_genres();
     project::genre_table().push_back({"All Genres", 0});
     project::Preferences& prefs = project::preferences();
@@ -198,18 +207,12 @@ void start_up(const StartupOptions& options) {
     project::load_project_files();
     install_media_types(project::project_parameters());
     start_network_client();
-    if (files_database_too_large()) {
-        if (database_maintenance_hook != nullptr) database_maintenance_hook();
-    }
-}
-
-void set_database_maintenance_hook(void (*hook)()) {
-    database_maintenance_hook = hook;
+    if (files_database_too_large()) front_end().database_too_large();
 }
 
 void close_down() {
     crawl::set_crawl_stop(true);
-    if (job_kind() != kJobNone) stop_search();
+    if (running_job() != JobKind::kNone) stop_search();
     // favorite.dat, the project file, custom.dat; then the preferences.
     project::save_project_files();
     project::Preferences& prefs = project::preferences();

@@ -17,6 +17,12 @@ struct StartupOptions {
     bool keep_log = false;  // leave logging on (Default.log, SearchRules.log)
 };
 
+// The crash report, installed first thing in main.
+bool install_crash_report();
+// Logging on (rule authors and reports need Default.log and
+// SearchRules.log) or off, before anything is read.
+void set_logging(bool keep_log);
+
 // Loads everything a job needs: settings, preferences, language, ignore
 // list, engine profiles, the adopted system proxy, the project file name.
 void start_up(const StartupOptions& options);
@@ -34,19 +40,11 @@ void shut_down();
 void start_network_client();
 // The files database is larger than the preference fmsize allows.
 bool files_database_too_large();
-// What the start-up check opens when the database is too large (the
-// desktop's "Database Maintenance" dialog); null: nothing.
-void set_database_maintenance_hook(void (*hook)());
-
-// Seams for the front ends: the help viewer is made before anything is
-// loaded, and the browser is detected when the preference is empty. Unset
-// hooks: no help viewer; the browser from $BROWSER (its first entry), else
-// none (links then open through xdg-open).
-struct FrontEndHooks {
-    void (*create_help_viewer)() = nullptr;
-    std::optional<std::string> (*detect_browser)() = nullptr;
-};
-FrontEndHooks& front_end_hooks();
+// Connects the hooks of the engine (profile states, the crawl's connection
+// texts, the project's media types and title) to the application and the
+// installed front end. Start-up does it; tests that skip start-up call it.
+void connect_engine_hooks();
+// The browser preference when empty: the front end's detection.
 std::optional<std::string> detect_browser();
 void load_settings();
 void save_preferences(bool help_window_open = false);

@@ -4,7 +4,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "app/search_control.h"
+#include "app/download_outcome.h"
+#include "app/job_control.h"
+#include "app/status.h"
 #include "crawl/crawl_session.h"
 #include "net/http_client.h"
 
@@ -162,6 +164,10 @@ int verify_links(project::ProjectNode* first) {
     }
     session.Run_Crawl();
     return queued;
+}
+
+const char* verified_word(const project::ProjectNode& node) {
+    return link_status_word(node.status, verify_owner().outcome(node));
 }
 
 }  // namespace app

@@ -63,4 +63,8 @@ VerifyOwner& verify_owner();
 // has shares that node's probe and its outcome. The number of probes queued.
 int verify_links(project::ProjectNode* first);
 
+// The word for a node after a verify job (link_status_word of its status
+// and of what the client saw of its probe).
+const char* verified_word(const project::ProjectNode& node);
+
 }  // namespace app

@@ -8,7 +8,7 @@
 #include "app/data_home.h"
 #include "app/startup.h"
 #include "cli/commands.h"
-#include "core/log.h"
+#include "cli/console_front_end.h"
 
 namespace cli {
 
@@ -53,8 +53,8 @@ const std::vector<Command>& commands() {
         {"home", "", "print the data directory (created and seeded on first use)", Needs::Home,
          run_home},
         {"links", "FILE|URL [--base URL]",
-         "print each link harvested from a page: tag id, link flags (hex), name, url", Needs::Home,
-         run_links},
+         "print each link harvested from a page: tag id, link flags (hex), name, url",
+         Needs::Session, run_links},
         {"pack", "IN OUT", "write the text file IN in packed form to OUT (language files)",
          Needs::Nothing, run_pack},
         {"project", "open|new|save-as|delete NAME",
@@ -150,6 +150,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     }
 
     Invocation call{{argv + i + 1, argv + argc}, json, out, err};
+    ConsoleFrontEnd front(call);
+    call.front = &front;
     if (command->needs == Needs::Nothing) return command->run(call);
 
     std::string error;
@@ -158,7 +160,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         return kExitUsage;
     }
     // Normal operation writes no log; --log is for rule authors and reports.
-    core::set_logging_off(!keep_log);
+    app::set_logging(keep_log);
     if (command->needs == Needs::Home) return command->run(call);
 
     app::start_up({keep_log});

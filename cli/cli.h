@@ -9,13 +9,16 @@
 
 namespace cli {
 
-// What a command is handed: its own arguments and where results and
-// messages go.
+class ConsoleFrontEnd;
+
+// What a command is handed: its own arguments, where results and messages
+// go, and the front end installed while it runs.
 struct Invocation {
     std::vector<std::string> args;
     bool json = false;
     std::ostream& out;
     std::ostream& err;
+    ConsoleFrontEnd* front = nullptr;
 };
 
 // What a command needs before it runs.

@@ -1,9 +1,9 @@
 #include <iostream>
 
+#include "app/startup.h"
 #include "cli/cli.h"
-#include "core/crash_handler.h"
 
 int main(int argc, char** argv) {
-    core::install_crash_handler();
+    app::install_crash_report();
     return cli::run(argc, argv, std::cout, std::cerr);
 }

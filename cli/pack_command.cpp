@@ -1,9 +1,8 @@
 #include <ostream>
 #include <string>
 
+#include "app/packed_files.h"
 #include "cli/commands.h"
-#include "core/text_file.h"
-#include "project/packed_text_file.h"
 
 namespace cli {
 
@@ -12,22 +11,15 @@ int run_pack(Invocation& call) {
         call.err << "dravonel: usage: pack IN OUT\n";
         return kExitUsage;
     }
-    std::string text;
-    if (!core::read_whole_file(call.args[0], text)) {
-        call.err << "dravonel: cannot read '" << call.args[0] << "'\n";
-        return kExitUsage;
-    }
-    // Packed texts are split into lines at CR: lines that end in a bare LF,
-    // as text editors here write them, get their CR.
-    std::string lines;
-    lines.reserve(text.size() + text.size() / 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) lines += '\r';
-        lines += text[i];
-    }
-    if (!project::write_packed_file(call.args[1], lines)) {
-        call.err << "dravonel: cannot write '" << call.args[1] << "'\n";
-        return kExitFailed;
+    switch (app::pack_text_file(call.args[0], call.args[1])) {
+        case app::PackResult::kCannotRead:
+            call.err << "dravonel: cannot read '" << call.args[0] << "'\n";
+            return kExitUsage;
+        case app::PackResult::kCannotWrite:
+            call.err << "dravonel: cannot write '" << call.args[1] << "'\n";
+            return kExitFailed;
+        case app::PackResult::kPacked:
+            break;
     }
     return kExitOk;
 }

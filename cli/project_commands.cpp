@@ -5,7 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/json.h"
-#include "project/project_file.h"
+#include "project/project_node.h"
 
 namespace cli {
 
@@ -46,15 +46,15 @@ int run_project(Invocation& call) {
         if (!app::save_project_as(call.args[1])) return kExitFailed;
     } else {
         if (call.args.size() == 2 &&
-            app::project_path_for(call.args[1]) != project::project_file_name()) {
+            app::project_path_for(call.args[1]) != app::current_project()) {
             call.err << "dravonel: '" << app::project_path_for(call.args[1])
                      << "' is not the current project\n";
             return kExitUsage;
         }
-        // The command line itself is the user's yes.
-        if (!app::delete_project([](const char*) { return true; })) return kExitFailed;
+        // The command line itself is the user's yes (ConsoleFrontEnd::ask).
+        if (!app::delete_project()) return kExitFailed;
     }
-    call.out << project::project_file_name() << '\n';
+    call.out << app::current_project() << '\n';
     return kExitOk;
 }
 

@@ -1,19 +1,15 @@
 // search: one engine search with the selected profiles, as the Search
 // button runs it. demo: the same against the bundled demo site.
-#include <algorithm>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "app/demo_site.h"
+#include "app/demo_search.h"
+#include "app/engine_selection.h"
 #include "app/search_control.h"
 #include "cli/commands.h"
-#include "cli/job_runner.h"
-#include "cli/json.h"
-#include "crawl/crawl_session.h"
-#include "project/project_node.h"
-#include "project/settings_tables.h"
-#include "rules/engine_profile.h"
+#include "cli/console_front_end.h"
 
 namespace cli {
 
@@ -21,12 +17,12 @@ namespace {
 
 // Prints each result as it is found and keeps the progress line.
 int run_job(Invocation& call) {
-    app::status_display().result_added = [&](const project::ProjectNode& n) {
-        print_found_file(call, n);
-    };
-    if (drive_job(call, [] { return app::search_pressed(); })) {
+    ConsoleFrontEnd& front = *call.front;
+    front.on_result = [&front](const project::ProjectNode& n) { front.print_found_file(n); };
+    if (front.run_job([] { return app::search_pressed(); })) {
         call.err << "dravonel: search cancelled\n";
     }
+    front.on_result = nullptr;
     return kExitOk;
 }
 
@@ -34,7 +30,6 @@ int run_job(Invocation& call) {
 
 int run_search(Invocation& call) {
     std::vector<std::string> engines;
-    project::Preferences& prefs = project::preferences();
     std::string title;
     std::optional<std::string> artist;
     std::optional<std::string> album;
@@ -62,21 +57,12 @@ int run_search(Invocation& call) {
         call.err << "dravonel: search needs a TITLE\n";
         return kExitUsage;
     }
-    for (const std::string& e : engines) {
-        if (rules::find_profile(e.c_str()) == nullptr) {
-            call.err << "dravonel: no engine profile named '" << e << "'\n";
-            return kExitUsage;
-        }
+    std::string unknown;
+    if (!engines.empty() && !app::select_engines(engines, unknown)) {
+        call.err << "dravonel: no engine profile named '" << unknown << "'\n";
+        return kExitUsage;
     }
-    if (!engines.empty()) {
-        for (auto& p : rules::profile_list()) {
-            p->selected =
-                std::find(engines.begin(), engines.end(), p->name.Text()) != engines.end();
-        }
-    }
-    prefs.title = title;
-    prefs.artist = artist;
-    prefs.album = album;
+    app::set_search_text(title, artist, album);
     return run_job(call);
 }
 
@@ -85,41 +71,13 @@ int run_demo(Invocation& call) {
         call.err << "dravonel: demo takes no arguments but --title TEXT\n";
         return kExitUsage;
     }
-    rules::EngineProfile* demo = rules::find_profile("Demo");
-    if (demo == nullptr) {
-        call.err << "dravonel: engines.dat has no Demo profile\n";
-        return kExitFailed;
-    }
-    app::DemoSite site;
+    app::DemoSearch demo;
     std::string error;
-    if (!site.start(app::load_demo_catalogue(app::kDemoCatalogue), 0, error)) {
+    if (!demo.prepare(call.args.size() >= 2 ? call.args[1] : std::string(app::kDemoTitle), error)) {
         call.err << "dravonel: " << error << '\n';
         return kExitFailed;
     }
-    // The profile names the site's usual port; the site runs on a free one.
-    std::string request(demo->request.View());
-    const std::string usual = "127.0.0.1:" + std::to_string(app::kDemoPort);
-    const std::string actual = "127.0.0.1:" + std::to_string(site.port());
-    for (std::size_t at = request.find(usual); at != std::string::npos; at = request.find(usual)) {
-        request.replace(at, usual.size(), actual);
-    }
-    demo->request = request.c_str();
-    std::vector<bool> selection;
-    for (auto& p : rules::profile_list()) {
-        selection.push_back(p->selected);
-        p->selected = p.get() == demo;
-    }
-    project::Preferences& prefs = project::preferences();
-    prefs.title = call.args.size() >= 2 ? call.args[1] : std::string("rock OR harbour");
-    prefs.artist.reset();
-    prefs.album.reset();
-    const int status = run_job(call);
-    // The demo's choices are not the user's: the saved selection stays.
-    for (std::size_t i = 0; i < selection.size(); ++i) {
-        rules::profile_list()[i]->selected = selection[i];
-    }
-    site.stop();
-    return status;
+    return run_job(call);
 }
 
 }  // namespace cli

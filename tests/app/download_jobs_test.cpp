@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/search_control.h"
+#include "app/job_control.h"
+#include "app/status.h"
 #include "crawl/crawl_session.h"
 #include "net/http_client.h"
 #include "platform/message_loop.h"
@@ -18,6 +19,7 @@
 #include "project/settings_tables.h"
 #include "tests/support/data_dir_test.h"
 #include "tests/support/fixture_server.h"
+#include "tests/support/test_front_end.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ class DownloadJobsTest : public test_support::DataDirTest {
         app::download_hooks().item_finished = [this](const app::DownloadResult& r) {
             reported_.push_back({r.node, r.text, r.link_status, r.file, r.url});
         };
-        app::status_display().connection_row = [this](std::size_t slot, const std::string& text) {
+        front_.on_connection_row = [this](std::size_t slot, const std::string& text) {
             rows_.emplace_back(slot, text);
         };
     }
@@ -65,7 +67,6 @@ class DownloadJobsTest : public test_support::DataDirTest {
         app::stop_download_engine();
         net::http_shutdown();
         app::download_hooks() = {};
-        app::status_display() = {};
         app::search_counters() = {};
         crawl::set_crawl_stop(false);
         project::clear_tree();
@@ -138,6 +139,7 @@ class DownloadJobsTest : public test_support::DataDirTest {
     }
 
     platform::MessageLoop loop_;
+    test_support::TestFrontEnd front_;
     FixtureServer server_;
     std::vector<Reported> reported_;
     std::vector<std::pair<std::size_t, std::string>> rows_;

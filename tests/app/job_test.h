@@ -7,9 +7,11 @@
 #include <chrono>
 #include <functional>
 
+#include "app/job_control.h"
 #include "app/link_jobs.h"
-#include "app/search_control.h"
 #include "app/spider_owner.h"
+#include "app/startup.h"
+#include "app/status.h"
 #include "crawl/crawl_session.h"
 #include "crawl/media_types.h"
 #include "net/http_client.h"
@@ -18,6 +20,7 @@
 #include "project/settings_tables.h"
 #include "tests/support/data_dir_test.h"
 #include "tests/support/fixture_server.h"
+#include "tests/support/test_front_end.h"
 
 namespace test_support {
 
@@ -26,6 +29,7 @@ class JobTest : public DataDirTest {
     void SetUp() override {
         DataDirTest::SetUp();
         net::http_init(&loop_, "Test", app::on_network_event);
+        app::connect_engine_hooks();
         crawl::set_crawl_stop(false);
         project::preferences() = {};
         project::clear_tree();
@@ -38,20 +42,19 @@ class JobTest : public DataDirTest {
         crawl::CrawlClass::instance().Clear_Sets();
         crawl::set_crawl_stop(false);
         crawl::set_media_types(std::nullopt);
-        app::status_display() = {};
-        app::spider_display() = {};
         app::clear_spider_lists();
-        app::download_directory().clear();  // back to the default
+        app::reset_job_control();
         project::clear_tree();
         project::preferences() = {};
         DataDirTest::TearDown();
     }
 
-    // Pumps the loop until the running job ends (each turn calling
-    // while_running first); false when it did not end within ten seconds.
+    // Pumps the loop until the front end hears that the running job ended
+    // (each turn calling while_running first); false when it did not end
+    // within ten seconds.
     bool wait_for_job(const std::function<void()>& while_running = nullptr) {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (app::job_kind() != app::kJobNone) {
+        while (front_.running) {
             if (std::chrono::steady_clock::now() > end) return false;
             if (while_running) while_running();
             loop_.pump(10);
@@ -61,6 +64,7 @@ class JobTest : public DataDirTest {
 
     platform::MessageLoop loop_;
     FixtureServer server_;
+    TestFrontEnd front_;
 };
 
 }  // namespace test_support

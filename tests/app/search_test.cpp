@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/job_control.h"
 #include "app/search_control.h"
 #include "app/search_owner.h"
+#include "app/status.h"
 #include "crawl/crawl_session.h"
 #include "crawl/found_files.h"
 #include "crawl/media_types.h"
@@ -40,9 +42,7 @@ class SearchTest : public test_support::JobTest {
         // A store an earlier test left open would be that test's file.
         while (crawl::Found_Files() != nullptr) crawl::Found_Files_Close();
         crawl::Found_Files_Open();
-        app::status_display().result_added = [this](const project::ProjectNode& n) {
-            shown_.push_back(n.name);
-        };
+        front_.on_result = [this](const project::ProjectNode& n) { shown_.push_back(n.name); };
     }
     void TearDown() override {
         app::stop_search();
@@ -272,7 +272,10 @@ TEST_F(SearchTest, CancelInTheMiddleKeepsWhatWasFound) {
     ASSERT_TRUE(search("x", [] { return !project::search_root()->children.empty(); }));
     EXPECT_TRUE(crawl::crawl_stopped());
     EXPECT_EQ(results(), (std::vector<std::string>{"first\t" + url("/first.mp3")}));
-    EXPECT_EQ(app::job_kind(), app::kJobNone);
+    EXPECT_EQ(app::running_job(), app::JobKind::kNone);
+    using Ended = std::pair<app::JobKind, app::JobOutcome>;
+    EXPECT_EQ(front_.ended,
+              (std::vector<Ended>{{app::JobKind::kSearch, app::JobOutcome::kCancelled}}));
 }
 
 }  // namespace

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/job_control.h"
 #include "app/link_jobs.h"
-#include "app/search_control.h"
 #include "app/spider_owner.h"
+#include "app/status.h"
 #include "crawl/crawl_session.h"
 #include "crawl/media_types.h"
 #include "net/http_client.h"
@@ -33,7 +34,7 @@ class SpiderTest : public test_support::JobTest {
         project::preferences().packcount = 1;  // one transfer at a time: a fixed order
         project::reset_project_parameters(std::nullopt);
         app::clear_spider_lists();
-        app::spider_display().file_added = [this](const project::SpiderEntry& e) {
+        front_.on_spider_file = [this](const project::SpiderEntry& e) {
             shown_.push_back(e.node.url);
         };
     }
@@ -49,8 +50,8 @@ class SpiderTest : public test_support::JobTest {
 
     // Runs a spider crawl from the path; true when it ended by itself.
     // Runs the job of the kind to its end; true when it ended by itself.
-    bool run(int kind) {
-        if (!app::start_job(kind)) return app::job_kind() == app::kJobNone;
+    bool run(const app::JobRequest& request) {
+        if (!app::start_job(request)) return app::running_job() == app::JobKind::kNone;
         return wait_for_job();
     }
 
@@ -59,7 +60,7 @@ class SpiderTest : public test_support::JobTest {
         p.curl = url(path);
         p.limit = limit;
         p.depth = depth;
-        EXPECT_TRUE(app::start_job(app::kJobSpider));
+        EXPECT_TRUE(app::start_job(app::job_request(app::JobKind::kSpider)));
         return wait_for_job();
     }
 
@@ -255,9 +256,9 @@ TEST_F(SpiderTest, CancelStopsFollowingAndFailedStartEndsTheJob) {
     page("/index.html", "<a href=/a.html>a</a><a href=/b.html>b</a>");
     page("/a.html", "a");
     project::project_parameters().curl = url("/index.html");
-    ASSERT_TRUE(app::start_job(app::kJobSpider));
+    ASSERT_TRUE(app::start_job(app::job_request(app::JobKind::kSpider)));
     app::cancel_pressed();
-    EXPECT_EQ(app::job_kind(), app::kJobNone);
+    EXPECT_EQ(app::running_job(), app::JobKind::kNone);
     loop_.pump(50);
     EXPECT_TRUE(project::link_list().empty());
     const std::vector<std::string> got = fetched();
@@ -282,27 +283,25 @@ TEST_F(SpiderTest, JobsOnTheSpidersLists) {
     for (auto& e : project::link_list()) {
         if (e.node.url == url("/b.html")) marked.push_back(&e.node);
     }
-    app::mark_entries(project::link_list(), marked, app::kJobSpiderMarked);
-    ASSERT_TRUE(run(app::kJobSpiderMarked));
+    ASSERT_TRUE(run(
+        app::job_request(app::JobKind::kSpiderMarked, app::rows_of(project::link_list()), marked)));
     EXPECT_EQ(urls(project::file_list()),
               (std::vector<std::string>{url("/one.mp3"), url("/gone.mp3"), url("/three.mp3")}));
 
     // Verify every found file, then download them.
     std::vector<project::ProjectNode*> files;
     for (auto& e : project::file_list()) files.push_back(&e.node);
-    app::mark_entries(project::file_list(), files, app::kJobVerifyFiles);
-    ASSERT_TRUE(run(app::kJobVerifyFiles));
+    ASSERT_TRUE(run(app::job_request(app::JobKind::kVerifyFiles, files, files)));
     EXPECT_EQ(files[0]->status, app::kLinkOk);
     EXPECT_EQ(files[1]->status, app::kLinkFailed);
     EXPECT_EQ(files[2]->status, app::kLinkOk);
 
     std::string offered;
-    app::status_display().choose_directory = [&](const std::string& start) {
+    front_.on_choose_directory = [&](const std::string& start) {
         offered = start;
         return std::optional<std::string>("chosen");
     };
-    app::mark_entries(project::file_list(), {files[0], files[2]}, app::kJobDownloadFiles);
-    ASSERT_TRUE(run(app::kJobDownloadFiles));
+    ASSERT_TRUE(run(app::job_request(app::JobKind::kDownloadFiles, files, {files[0], files[2]})));
     EXPECT_EQ(offered, "Download");
     EXPECT_EQ(read_file("chosen/one.mp3"), "ID3");
     EXPECT_EQ(read_file("chosen/three.mp3"), "ID3");
@@ -310,16 +309,17 @@ TEST_F(SpiderTest, JobsOnTheSpidersLists) {
 
     // Cancelling the folder chooser starts nothing; the next offer starts at
     // the last directory chosen.
-    app::status_display().choose_directory = [&](const std::string& start) {
+    front_.on_choose_directory = [&](const std::string& start) {
         offered = start;
         return std::optional<std::string>();
     };
     const std::size_t requests = server_.requests().size();
-    EXPECT_FALSE(app::start_job(app::kJobDownloadFiles));
-    EXPECT_EQ(app::job_kind(), app::kJobNone);
+    const std::size_t jobs = front_.started.size();
+    EXPECT_FALSE(app::start_job(app::job_request(app::JobKind::kDownloadFiles, files, files)));
+    EXPECT_EQ(app::running_job(), app::JobKind::kNone);
     EXPECT_EQ(offered, "chosen");
     EXPECT_EQ(server_.requests().size(), requests);
-    app::status_display() = {};
+    EXPECT_EQ(front_.started.size(), jobs);  // nothing announced either
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "rules/engine_profile.h"
 #include "rules/search_rule.h"
 #include "tests/support/data_dir_test.h"
+#include "tests/support/test_front_end.h"
 
 namespace {
 
@@ -169,16 +170,13 @@ TEST_F(StartupTest, SystemProxyFromTheEnvironment) {
     ::unsetenv("http_proxy");
 }
 
-int help_viewers = 0;
-
 TEST_F(StartupTest, BrowserIsDetectedOnlyWhenNoneIsSet) {
     seed();
-    test_support::CapturedMessages messages;
-    app::front_end_hooks().create_help_viewer = [] { ++help_viewers; };
+    test_support::TestFrontEnd front;
     ::setenv("BROWSER", "firefox:chromium", 1);
     app::start_up({});
     EXPECT_EQ(project::preferences().browser, "firefox");
-    EXPECT_EQ(help_viewers, 1);
+    EXPECT_EQ(front.help_viewers, 1);
     app::close_down();
     app::shut_down();
     write_file("config.ini", "browser=my-browser\n");
@@ -190,7 +188,6 @@ TEST_F(StartupTest, BrowserIsDetectedOnlyWhenNoneIsSet) {
     std::remove("config.ini");
     app::start_up({});
     EXPECT_FALSE(project::preferences().browser.has_value());
-    app::front_end_hooks() = {};
 }
 
 TEST_F(StartupTest, KeepLogWritesTheBannerAndTheCreationReport) {

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "app/download_jobs.h"
+#include "app/job_control.h"
 #include "app/link_jobs.h"
-#include "app/search_control.h"
+#include "app/status.h"
 #include "app/verify_owner.h"
 #include "crawl/crawl_session.h"
 #include "crawl/media_types.h"
@@ -88,10 +89,10 @@ TEST_F(VerifyTest, OutcomesBecomeStatuses) {
     project::ProjectNode* unmarked = add(project::kFileLink, "unmarked", server_.url("/ok.mp3"));
     std::vector<project::ProjectNode*> selected = nodes;
     selected.push_back(sub);
-    app::mark_rows(app::rows_of(*folder_), selected, app::kJobVerify);
+    app::mark_rows(app::rows_of(*folder_), selected, app::JobKind::kVerify);
     EXPECT_EQ(nodes[0]->status, 0x10);  // bit 7 cleared by the marking
-    app::set_job_first(folder_->children.front().get());
-    ASSERT_TRUE(app::start_job(app::kJobVerify));
+    ASSERT_TRUE(
+        app::start_job(app::job_request(app::JobKind::kVerify, app::rows_of(*folder_), selected)));
     EXPECT_EQ(nodes[0]->status, app::kStatusChecking);
     ASSERT_TRUE(run());
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -156,9 +157,8 @@ TEST_F(VerifyTest, RowsWithOneAddressShareOneProbe) {
     server_.route("/a.mp3", FixtureServer::answer(404, ""));
     project::ProjectNode* first = add(project::kFileLink, "one", server_.url("/a.mp3"));
     project::ProjectNode* second = add(project::kUrlLink, "two", server_.url("/a.mp3"));
-    app::mark_rows(app::rows_of(*folder_), {first, second}, app::kJobVerify);
-    app::set_job_first(first);
-    ASSERT_TRUE(app::start_job(app::kJobVerify));
+    ASSERT_TRUE(app::start_job(
+        app::job_request(app::JobKind::kVerify, app::rows_of(*folder_), {first, second})));
     ASSERT_TRUE(run());
     EXPECT_EQ(heads(), (std::vector<std::string>{"HEAD /a.mp3"}));
     EXPECT_EQ(first->status, app::kStatusFailed);
@@ -174,13 +174,14 @@ TEST_F(VerifyTest, AtMostTwentyProbesAtOnceAndCancelKeepsTheRest) {
         nodes.push_back(
             add(project::kFileLink, "f", server_.url("/f" + std::to_string(i) + ".mp3")));
     }
-    app::mark_rows(app::rows_of(*folder_), nodes, app::kJobVerify);
-    app::set_job_first(nodes.front());
-    ASSERT_TRUE(app::start_job(app::kJobVerify));
+    ASSERT_TRUE(
+        app::start_job(app::job_request(app::JobKind::kVerify, app::rows_of(*folder_), nodes)));
     EXPECT_EQ(net::http_connection_count(), app::kVerifyConnections);
     EXPECT_EQ(crawl::CrawlClass::instance().Pending_Count(), 5u);
     app::cancel_pressed();
-    EXPECT_EQ(app::job_kind(), app::kJobNone);
+    EXPECT_EQ(app::running_job(), app::JobKind::kNone);
+    ASSERT_EQ(front_.ended.size(), 1u);
+    EXPECT_EQ(front_.ended[0].second, app::JobOutcome::kCancelled);
     int failed = 0;
     int waiting = 0;
     for (project::ProjectNode* n : nodes) {
@@ -193,15 +194,16 @@ TEST_F(VerifyTest, AtMostTwentyProbesAtOnceAndCancelKeepsTheRest) {
 
 TEST_F(VerifyTest, NothingMarkedEndsAtOnceAndRemovedRowsAreLeftAlone) {
     project::ProjectNode* node = add(project::kFileLink, "a", server_.url("/a.mp3"));
-    app::set_job_first(node);
-    EXPECT_FALSE(app::start_job(app::kJobVerify));
-    EXPECT_EQ(app::job_kind(), app::kJobNone);
+    EXPECT_FALSE(app::start_job(app::job_request(app::JobKind::kVerify, {node}, {})));
+    EXPECT_EQ(app::running_job(), app::JobKind::kNone);
+    ASSERT_EQ(front_.ended.size(), 1u);
+    EXPECT_EQ(front_.ended[0].second, app::JobOutcome::kNothingStarted);
 
     server_.route("/a.mp3", Route{{""}, Behaviour::NeverAnswer});
     ASSERT_TRUE(app::verify_node(*node));
     project::remove_node(node);  // the answer must not reach the freed row
     app::cancel_pressed();
-    EXPECT_EQ(app::job_kind(), app::kJobNone);
+    EXPECT_EQ(app::running_job(), app::JobKind::kNone);
 }
 
 }  // namespace

@@ -249,6 +249,13 @@ TEST_F(CliTest, LinksOfAFetchedPage) {
     Result gone = run({"--home", dir(), "links", server.url("/gone.html")});
     EXPECT_EQ(gone.status, cli::kExitFailed);
     EXPECT_NE(gone.err.find("status 404"), std::string::npos);
+
+    // The page is fetched with the user's network settings: here the agent.
+    write_file(dir() + "/config.ini", "agent=Rule Author 1.0\n");
+    ASSERT_EQ(run({"--home", dir(), "links", server.url("/music/list.html")}).status, 0);
+    ASSERT_FALSE(server.requests().empty());
+    EXPECT_NE(server.requests().back().find("User-Agent: Rule Author 1.0\r\n"), std::string::npos)
+        << server.requests().back();
 }
 
 TEST_F(CliTest, DemoFindsTheDemoSitesFilesAndKeepsThemUnderSearch) {

@@ -11,6 +11,7 @@
 #include "project/spider_lists.h"
 #include "rules/engine_profile.h"
 #include "tests/support/data_dir_test.h"
+#include "tests/support/test_front_end.h"
 
 namespace {
 
@@ -256,6 +257,7 @@ TEST_F(ProjectFileTest, WriteFailuresAreReportedAndStopTheSave) {
 }
 
 TEST_F(ProjectFileTest, ProjectOperations) {
+    test_support::TestFrontEnd front;
     test_support::CapturedMessages messages;
     project::append_node(nullptr, node(project::kFolder, "Fav"));
     project::append_node(project::search_root(), node(project::kFileLink, "one.mp3"));
@@ -276,17 +278,15 @@ TEST_F(ProjectFileTest, ProjectOperations) {
     EXPECT_EQ(project::project_file_name(), "copy.v2");
     EXPECT_TRUE(test_support::file_exists("copy.v2"));
 
-    EXPECT_FALSE(app::delete_project([](const char*) { return false; }));
+    front.answer = false;
+    EXPECT_FALSE(app::delete_project());
     EXPECT_EQ(project::project_file_name(), "copy.v2");
-    std::string asked;
-    EXPECT_TRUE(app::delete_project([&](const char* q) {
-        asked = q;
-        return true;
-    }));
-    EXPECT_EQ(asked, "Do you wish to delete the current Project?");
+    front.answer = true;
+    EXPECT_TRUE(app::delete_project());
+    EXPECT_EQ(front.asked.back(), "Do you wish to delete the current Project?");
     EXPECT_TRUE(project::project_file_name().empty());
     EXPECT_TRUE(test_support::file_exists("copy.v2"));
-    EXPECT_FALSE(app::delete_project([](const char*) { return true; }));
+    EXPECT_FALSE(app::delete_project());
     ASSERT_FALSE(messages.shown.empty());
     EXPECT_EQ(messages.shown.back().second, "No project to delete.");
 }

@@ -1,0 +1,14 @@
+// The preferences as the jobs read them: each through one accessor that
+// brings the entered value into its allowed range, so no two places read a
+// preference two ways.
+#pragma once
+
+namespace app {
+
+// Transfers at once: the running job's own number when it has one, else
+// the preference, from 1 to 20.
+int connection_limit();
+// A number of transfers for the next jobs only (0: the preference again).
+void set_connection_override(int connections);
+
+}  // namespace app
