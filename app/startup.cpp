@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/app_state.h"
 #include "app/front_end.h"
 #include "app/job_control.h"
 #include "app/network.h"
@@ -225,23 +226,7 @@ void close_down() {
 }
 
 void shut_down() {
-    net::http_shutdown();
-    crawl::set_crawl_stop(false);
-    crawl::Found_Files_Close();
-    crawl::set_media_types(std::nullopt);
-    ignore_list().clear();
-    project::genre_table().clear();
-    rules::release_profiles();
-    rules::release_rule_table();
-    rules::set_trace_on(false);
-    rules::set_text_dump_on(false);
-    project::release_language();
-    project::preferences() = {};
-    project::product_settings() = {};
-    project::clear_tree();
-    project::link_list().clear();
-    project::file_list().clear();
-    project::project_file_name().clear();
+    reset_app_state();
 }
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "app/job_control.h"
 #include "app/status.h"
 #include "crawl/crawl_session.h"
@@ -45,17 +46,14 @@ class DownloadJobsTest : public test_support::DataDirTest {
   protected:
     void SetUp() override {
         DataDirTest::SetUp();
+        app::reset_app_state();
         ASSERT_EQ(::mkdir("dl", 0755), 0);
         net::http_init(&loop_, "Test",
                        [](int code, net::HttpConnection* c, long value, const char* text) {
                            app::on_network_event(code, c, value, text);
                            app::download_event(code, c, value, text);
                        });
-        crawl::set_crawl_stop(false);
-        project::preferences() = {};
-        project::clear_tree();
         project::insert_search_root();
-        app::search_counters() = {};
         app::download_hooks().item_finished = [this](const app::DownloadResult& r) {
             reported_.push_back({r.node, r.text, r.link_status, r.file, r.url});
         };
@@ -64,13 +62,7 @@ class DownloadJobsTest : public test_support::DataDirTest {
         };
     }
     void TearDown() override {
-        app::stop_download_engine();
-        net::http_shutdown();
-        app::download_hooks() = {};
-        app::search_counters() = {};
-        crawl::set_crawl_stop(false);
-        project::clear_tree();
-        project::preferences() = {};
+        app::reset_app_state();
         DataDirTest::TearDown();
     }
 

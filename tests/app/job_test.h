@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 
+#include "app/app_state.h"
 #include "app/job_control.h"
 #include "app/link_jobs.h"
 #include "app/spider_owner.h"
@@ -28,24 +29,12 @@ class JobTest : public DataDirTest {
   protected:
     void SetUp() override {
         DataDirTest::SetUp();
+        app::reset_app_state();
         net::http_init(&loop_, "Test", app::on_network_event);
-        app::connect_engine_hooks();
-        crawl::set_crawl_stop(false);
-        project::preferences() = {};
-        project::clear_tree();
         project::insert_search_root();
     }
     void TearDown() override {
-        app::stop_search();
-        net::http_shutdown();
-        crawl::CrawlClass::instance().Finish_Crawl();
-        crawl::CrawlClass::instance().Clear_Sets();
-        crawl::set_crawl_stop(false);
-        crawl::set_media_types(std::nullopt);
-        app::clear_spider_lists();
-        app::reset_job_control();
-        project::clear_tree();
-        project::preferences() = {};
+        app::reset_app_state();
         DataDirTest::TearDown();
     }
 

@@ -39,18 +39,8 @@ class SearchTest : public test_support::JobTest {
         JobTest::SetUp();
         crawl::set_media_types(crawl::media_type_list(
             std::nullopt, crawl::MediaTypeFlags{true, true, true, true, true, true, true, true}));
-        // A store an earlier test left open would be that test's file.
-        while (crawl::Found_Files() != nullptr) crawl::Found_Files_Close();
         crawl::Found_Files_Open();
         front_.on_result = [this](const project::ProjectNode& n) { shown_.push_back(n.name); };
-    }
-    void TearDown() override {
-        app::stop_search();
-        crawl::Found_Files_Close();
-        rules::release_profiles();
-        rules::release_rule_table();
-        rules::set_trace_on(false);
-        JobTest::TearDown();
     }
 
     // engines.dat from "NAME|REQ|RULES" lines; $PORT becomes the server's.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/app_state.h"
 #include "core/log.h"
 #include "project/genres.h"
 #include "project/language.h"
@@ -28,16 +29,11 @@ class StartupTest : public test_support::DataDirTest {
   protected:
     void SetUp() override {
         DataDirTest::SetUp();
-        project::preferences() = {};
-        project::product_settings() = {};
+        app::reset_app_state();
+        app::set_system_proxy_reader(nullptr);
     }
     void TearDown() override {
-        app::set_system_proxy_reader(nullptr);
-        rules::release_profiles();
-        rules::release_rule_table();
-        project::genre_table().clear();
-        project::release_language();
-        project::preferences() = {};
+        app::reset_app_state();
         core::set_logging_off(false);
         DataDirTest::TearDown();
     }
