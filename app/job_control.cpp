@@ -110,7 +110,7 @@ bool start_work(JobKind kind, const std::string& directory) {
             // copied for this search; they stay, so no engine adds one of
             // them again.
             search_owner().started_pages().clear();
-            const std::optional<std::string>& title = project::preferences().title;
+            const std::optional<std::string>& title = project::preferences().search_title;
             return start_engine_search(title ? *title : std::string(), 0);
         }
         case JobKind::kSpider:
@@ -227,7 +227,7 @@ project::ProjectNode* job_first() {
 std::string& download_directory() {
     std::string& directory = jobs().directory;
     if (directory.empty()) {
-        const project::TextSetting& set = project::preferences().directory;
+        const project::TextSetting& set = project::preferences().download_directory;
         directory = project::has_text(set) ? *set : std::string(kDownloadDirectory);
     }
     return directory;

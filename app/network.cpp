@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "app/preference_values.h"
 #include "app/startup.h"
 #include "platform/message_loop.h"
 #include "platform/system_proxy.h"
@@ -19,21 +20,22 @@ const char* text_or_null(const project::TextSetting& t) {
 
 void start_network(net::NetEventHook hook) {
     const project::Preferences& prefs = project::preferences();
-    net::http_init(&platform::MessageLoop::instance(), text_or_null(prefs.agent), std::move(hook));
-    net::http_set_tick(prefs.timeout);
+    net::http_init(&platform::MessageLoop::instance(), text_or_null(prefs.user_agent),
+                   std::move(hook));
+    net::http_set_tick(watchdog_period());
     apply_proxy_preferences();
 }
 
 void apply_proxy_preferences() {
     const project::Preferences& prefs = project::preferences();
-    net::http_set_proxy(prefs.ftype, text_or_null(prefs.fhost), prefs.fport,
-                        text_or_null(prefs.fuser), text_or_null(prefs.fpass));
+    net::http_set_proxy(prefs.firewall_type, text_or_null(prefs.firewall_host), prefs.firewall_port,
+                        text_or_null(prefs.firewall_user), text_or_null(prefs.firewall_password));
     // The system's list of hosts reached directly goes with the system's
     // proxy, not with one the user chose.
     std::optional<SystemProxy> system = system_proxy();
-    const bool is_system = system && !system->host.empty() && prefs.fhost.has_value() &&
-                           strcasecmp(system->host.c_str(), prefs.fhost->c_str()) == 0 &&
-                           system->port == prefs.fport;
+    const bool is_system = system && !system->host.empty() && prefs.firewall_host.has_value() &&
+                           strcasecmp(system->host.c_str(), prefs.firewall_host->c_str()) == 0 &&
+                           system->port == prefs.firewall_port;
     net::http_set_proxy_bypass(is_system ? platform::system_proxy_bypass().c_str() : nullptr);
 }
 

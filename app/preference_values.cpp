@@ -15,8 +15,12 @@ int& connection_override() {
 
 int connection_limit() {
     const int entered =
-        connection_override() > 0 ? connection_override() : project::preferences().packcount;
-    return project::clamp_packcount(entered);
+        connection_override() > 0 ? connection_override() : project::preferences().connections;
+    return project::clamp_connections(entered);
+}
+
+int watchdog_period() {
+    return project::clamp_timeout(project::preferences().timeout_ms);
 }
 
 void set_connection_override(int connections) {

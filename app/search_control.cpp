@@ -15,9 +15,9 @@ namespace app {
 void set_search_text(const std::string& title, const std::optional<std::string>& artist,
                      const std::optional<std::string>& album) {
     project::Preferences& prefs = project::preferences();
-    prefs.title = title;
-    prefs.artist = artist;
-    prefs.album = album;
+    prefs.search_title = title;
+    prefs.search_artist = artist;
+    prefs.search_album = album;
 }
 
 bool search_pressed() {
@@ -26,16 +26,17 @@ bool search_pressed() {
         return false;
     }
     const project::Preferences& prefs = project::preferences();
-    if (!project::has_text(prefs.title) && !project::has_text(prefs.artist) &&
-        !project::has_text(prefs.album))
+    if (!project::has_text(prefs.search_title) && !project::has_text(prefs.search_artist) &&
+        !project::has_text(prefs.search_album))
         return false;
     rules::SearchKeywords& keywords = rules::search_keywords();
-    keywords.query = prefs.title;
-    keywords.alt_query_1 = prefs.artist;
-    keywords.alt_query_2 = prefs.album;
+    keywords.query = prefs.search_title;
+    keywords.alt_query_1 = prefs.search_artist;
+    keywords.alt_query_2 = prefs.search_album;
     SearchOwner& owner = search_owner();
     owner.found_addresses().clear();
-    copy_matching_favourites(prefs.title ? *prefs.title : std::string(), owner.found_addresses());
+    copy_matching_favourites(prefs.search_title ? *prefs.search_title : std::string(),
+                             owner.found_addresses());
     if (project::ProjectNode* root = project::search_root()) {
         for (const auto& child : root->children) front_end().result_added(*child);
     }

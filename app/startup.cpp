@@ -88,9 +88,9 @@ void load_settings() {
         platform::show_message("Error", "ERROR W202: Unable to load 'settings.dat'");
     }
     project::read_settings_file(project::kConfigFile, project::config_table(prefs));
-    if (project::has_text(prefs.delete_file)) {
-        delete_requested_file(*prefs.delete_file);
-        prefs.delete_file.reset();
+    if (project::has_text(prefs.file_to_delete)) {
+        delete_requested_file(*prefs.file_to_delete);
+        prefs.file_to_delete.reset();
     }
     std::error_code ec;
     if (project::has_text(settings.language)) {
@@ -118,34 +118,34 @@ void load_ignore_list() {
 
 void adopt_system_proxy() {
     project::Preferences& prefs = project::preferences();
-    if (project::has_text(prefs.fhost)) return;
+    if (project::has_text(prefs.firewall_host)) return;
     std::optional<SystemProxy> proxy = system_proxy();
     if (!proxy) return;
     if (!proxy->host.empty()) {
-        prefs.fhost = proxy->host;
-        prefs.fport = proxy->port;
+        prefs.firewall_host = proxy->host;
+        prefs.firewall_port = proxy->port;
     }
     // Enabled is enough: the type becomes the plain proxy even when no
     // entry of the list applies.
-    if (prefs.ftype < 1) prefs.ftype = 1;
+    if (prefs.firewall_type < 1) prefs.firewall_type = 1;
 }
 
 void save_preferences(bool help_window_open) {
     project::Preferences& prefs = project::preferences();
-    if (project::has_text(prefs.fhost)) {
+    if (project::has_text(prefs.firewall_host)) {
         // A proxy adopted from the system is not stored: it is adopted afresh.
         std::optional<SystemProxy> proxy = system_proxy();
         if (proxy && !proxy->host.empty() &&
-            strcasecmp(proxy->host.c_str(), prefs.fhost->c_str()) == 0 &&
-            proxy->port == prefs.fport) {
-            prefs.fhost.reset();
-            prefs.fport = 0;
+            strcasecmp(proxy->host.c_str(), prefs.firewall_host->c_str()) == 0 &&
+            proxy->port == prefs.firewall_port) {
+            prefs.firewall_host.reset();
+            prefs.firewall_port = 0;
         }
     }
     // Without profiles (engines.dat missing this time) the saved selection is
     // kept rather than wiped.
     if (!rules::profile_list().empty()) prefs.engine_selection = rules::engine_selection_text();
-    prefs.help = help_window_open ? 1 : 0;
+    prefs.help_open = help_window_open ? 1 : 0;
     if (project::write_settings_file(project::kConfigFile, project::config_table(prefs)) < 0) {
         platform::show_message("Error", "ERROR W114: Unable to open file 'config.ini'");
     }
@@ -157,7 +157,7 @@ void start_network_client() {
 
 bool files_database_too_large() {
     const core::FlatFile* store = crawl::Found_Files();
-    return store != nullptr && store->File_Size() > project::preferences().fmsize;
+    return store != nullptr && store->File_Size() > project::preferences().files_store_limit;
 }
 
 bool install_crash_report() {
@@ -200,11 +200,11 @@ void start_up(const StartupOptions& options) {
     project::load_genres();
     project::genre_table().push_back({"All Genres", 0});
     project::Preferences& prefs = project::preferences();
-    if (!project::has_text(prefs.file)) prefs.file = kDefaultProject;
+    if (!project::has_text(prefs.project_file)) prefs.project_file = kDefaultProject;
     if (!options.keep_log) core::set_logging_off(true);
     // What the main page does when it is created: the project tree.
     project::reset_project_parameters(project::product_settings().def_keywords);
-    project::project_file_name() = *prefs.file;
+    project::project_file_name() = *prefs.project_file;
     project::load_project_files();
     install_media_types(project::project_parameters());
     start_network_client();
@@ -218,9 +218,9 @@ void close_down() {
     project::save_project_files();
     project::Preferences& prefs = project::preferences();
     if (project::project_file_name().empty()) {
-        prefs.file.reset();
+        prefs.project_file.reset();
     } else {
-        prefs.file = project::project_file_name();
+        prefs.project_file = project::project_file_name();
     }
     save_preferences();
 }

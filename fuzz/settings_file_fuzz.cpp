@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     project::ProductSettings settings;
     project::read_settings_file("settings.dat", project::settings_table(settings), true);
     project::Preferences prefs;
-    prefs.d_main.splitters.resize(2);
+    prefs.main_placement.splitters.resize(2);
     project::read_settings_file("settings.dat", project::config_table(prefs));
     // What is read must write back as lines again.
     std::string text = project::settings_text(project::config_table(prefs));

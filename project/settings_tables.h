@@ -27,47 +27,48 @@ struct ProductSettings {
     TextSetting language;        // _LANGUAGE
 };
 
+// Each field's config.ini key is bound in config_table only.
 struct Preferences {
-    TextSetting browser;
-    TextSetting buy2;
-    TextSetting directory;
-    TextSetting file;  // current project file name
-    TextSetting agent;
-    TextSetting lastfind;
+    TextSetting browser;           // the browser program
+    TextSetting buy_base_address;  // base of relative order references
+    TextSetting download_directory;
+    TextSetting project_file;  // the current project file's name
+    TextSetting user_agent;
+    TextSetting last_find;
     TextSetting upgrade;
-    TextSetting artist;
-    TextSetting album;
-    TextSetting name;
-    TextSetting title;
-    TextSetting delete_file;       // "delete": removed at start-up
-    TextSetting engine_selection;  // "s_sEngineE"
-    int32_t packcount = 4;
+    TextSetting search_artist;
+    TextSetting search_album;
+    TextSetting search_name;
+    TextSetting search_title;
+    TextSetting file_to_delete;    // removed at start-up
+    TextSetting engine_selection;  // "X" or "0" per profile in list order
+    int32_t connections = 4;       // transfers at once, as entered
     int32_t version = 0;
     int32_t sort = 0;
-    int32_t timeout = 4000;
-    int32_t lastwarn = 0;
+    int32_t timeout_ms = 4000;  // the watchdog period, as entered
+    int32_t last_warning = 0;
     int32_t version2 = 0;
-    int32_t news = 0;
+    int32_t last_news = 0;
     int32_t next = 1;
-    int32_t newwin = 2;
+    int32_t browser_window = 2;  // 0 the existing window, 1 a new program, 2 a new window
     int32_t dateflag = 0;
-    int32_t cache = 0;
+    int32_t disable_caching = 0;
     int32_t modrep = 1;
-    int32_t help = 1;
-    int32_t maxlist = 200;
-    int32_t maxid = 10;
-    int32_t fmsize = 1000000;
-    WindowPlacement d_main;
-    WindowPlacement d_spider;
-    TextSetting fhost;
-    TextSetting fuser;
-    TextSetting fpass;
-    int32_t ftype = 0;  // 0 none, 1 HTTP, 2 SOCKS4, 3 SOCKS5
-    int32_t fport = 80;
-    TextSetting proxy;
-    TextSetting huser;
-    TextSetting hpass;
-    int32_t hport = 80;
+    int32_t help_open = 1;  // the help window was open at the last close
+    int32_t link_list_limit = 200;
+    int32_t last_id = 10;                 // the last id given to a new folder or URL link
+    int32_t files_store_limit = 1000000;  // bytes of files.dat before maintenance is offered
+    WindowPlacement main_placement;
+    WindowPlacement spider_placement;
+    TextSetting firewall_host;
+    TextSetting firewall_user;
+    TextSetting firewall_password;
+    int32_t firewall_type = 0;  // 0 none, 1 HTTP, 2 SOCKS4, 3 SOCKS5
+    int32_t firewall_port = 80;
+    TextSetting proxy_server;
+    TextSetting proxy_user;
+    TextSetting proxy_password;
+    int32_t proxy_port = 80;
 };
 
 // The process-wide values.
@@ -79,7 +80,7 @@ SettingTable settings_table(ProductSettings& s);
 SettingTable config_table(Preferences& p);
 
 // Values entered in the preferences, brought into their allowed ranges.
-int32_t clamp_packcount(int32_t entered);  // below 1 -> 1, above 20 -> 20
-int32_t clamp_timeout(int32_t entered);    // under 50 -> 2000, over 64000 -> 64000
+int32_t clamp_connections(int32_t entered);  // below 1 -> 1, above 20 -> 20
+int32_t clamp_timeout(int32_t entered);      // under 50 -> 2000, over 64000 -> 64000
 
 }  // namespace project

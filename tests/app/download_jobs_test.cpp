@@ -526,7 +526,7 @@ TEST_F(DownloadJobsTest, ProgressAndErrorTextsReachTheStatusLines) {
     EXPECT_GT(progress.back(), static_cast<int>(body.size()));  // headers included
 
     rows_.clear();
-    project::preferences().packcount = 2;
+    project::preferences().connections = 2;
     app::download_event(net::NE_ERROR_TEXT, nullptr, 0, " Host Not Found");
     EXPECT_EQ(rows_, (std::vector<std::pair<std::size_t, std::string>>{{0, " Host Not Found"},
                                                                        {1, " Host Not Found"}}));

@@ -133,8 +133,8 @@ TEST_F(JobControlTest, TheCrawlsConnectionTextsReachTheStatusRows) {
     EXPECT_EQ(shown.front(), "Waiting for response..");
 }
 
-TEST_F(JobControlTest, OneRunConnectionCountLastsForItsJobOnly) {
-    project::preferences().packcount = 3;
+TEST_F(JobControlTest, PreferencesAreReadClampedAndTheOneRunCountLastsForItsJob) {
+    project::preferences().connections = 3;
     server_.route("/stall.html", Route{{""}, Behaviour::NeverAnswer});
     project::project_parameters().curl = server_.url("/stall.html");
     app::JobRequest request = app::job_request(app::JobKind::kSpider);
@@ -143,8 +143,12 @@ TEST_F(JobControlTest, OneRunConnectionCountLastsForItsJobOnly) {
     EXPECT_EQ(app::connection_limit(), 7);
     app::cancel_pressed();
     EXPECT_EQ(app::connection_limit(), 3);
-    project::preferences().packcount = 50;  // entered out of range
+    project::preferences().connections = 50;  // entered out of range
     EXPECT_EQ(app::connection_limit(), 20);
+    for (auto [entered, used] : {std::pair{10, 2000}, {4000, 4000}, {90000, 64000}}) {
+        project::preferences().timeout_ms = entered;
+        EXPECT_EQ(app::watchdog_period(), used) << entered;
+    }
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ class SearchTest : public test_support::JobTest {
 
     // Runs a search for the title; true when it ended by itself.
     bool search(const std::string& title, const std::function<bool()>& cancel_when = nullptr) {
-        project::preferences().title = title;
+        project::preferences().search_title = title;
         app::search_pressed();
         return wait_for_job([&cancel_when] {
             if (cancel_when && cancel_when()) app::cancel_pressed();
@@ -192,7 +192,7 @@ TEST_F(SearchTest, RedirectedLinksAndIdentifiedImages) {
     crawl::set_media_types(crawl::media_type_list(
         std::string(".jpg.gif"),
         crawl::MediaTypeFlags{true, false, false, false, false, false, false, false}));
-    project::preferences().packcount = 1;
+    project::preferences().connections = 1;
     profiles(
         {"Img|http://127.0.0.1:$PORT/i?q=$QUERY|"
          "eStart:0:eTrue[],eFollow:0:eLinkIfContains[/img?],"

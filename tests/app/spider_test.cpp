@@ -31,7 +31,7 @@ class SpiderTest : public test_support::JobTest {
   protected:
     void SetUp() override {
         JobTest::SetUp();
-        project::preferences().packcount = 1;  // one transfer at a time: a fixed order
+        project::preferences().connections = 1;  // one transfer at a time: a fixed order
         project::reset_project_parameters(std::nullopt);
         app::clear_spider_lists();
         front_.on_spider_file = [this](const project::SpiderEntry& e) {

@@ -53,8 +53,8 @@ TEST_F(StartupTest, FirstRunWithoutPreferences) {
     EXPECT_TRUE(core::logging_off());
     EXPECT_FALSE(test_support::file_exists("Default.log"));
     EXPECT_TRUE(std::filesystem::is_directory("Download"));
-    EXPECT_EQ(project::preferences().file, "default.mws");
-    EXPECT_EQ(project::preferences().timeout, 4000);
+    EXPECT_EQ(project::preferences().project_file, "default.mws");
+    EXPECT_EQ(project::preferences().timeout_ms, 4000);
     EXPECT_EQ(project::product_settings().title, "Test");
     EXPECT_EQ(app::ignore_list(), (std::vector<std::string>{"ads.example", "click.example"}));
     EXPECT_EQ(project::genre_table().back().name, "All Genres");
@@ -99,7 +99,7 @@ TEST_F(StartupTest, DeletePreferenceRemovesOnlyAFileOfTheDataDirectory) {
     write_file("config.ini", "delete=old.exe\n");
     app::load_settings();
     EXPECT_FALSE(test_support::file_exists("old.exe"));
-    EXPECT_FALSE(project::preferences().delete_file.has_value());
+    EXPECT_FALSE(project::preferences().file_to_delete.has_value());
     write_file("config.ini", "delete=sub/keep\n");
     app::load_settings();
     EXPECT_TRUE(test_support::file_exists("sub/keep"));
@@ -125,9 +125,9 @@ TEST_F(StartupTest, SystemProxyIsAdoptedButNotStored) {
     write_file("config.ini", "ftype=-1\n");
     test_support::CapturedMessages messages;
     app::start_up({});
-    EXPECT_EQ(project::preferences().fhost, "Proxy.Local");
-    EXPECT_EQ(project::preferences().fport, 3128);
-    EXPECT_EQ(project::preferences().ftype, 1);
+    EXPECT_EQ(project::preferences().firewall_host, "Proxy.Local");
+    EXPECT_EQ(project::preferences().firewall_port, 3128);
+    EXPECT_EQ(project::preferences().firewall_type, 1);
     app::close_down();
     std::string config = read_file("config.ini");
     EXPECT_EQ(config.find("fhost"), std::string::npos);
@@ -136,8 +136,8 @@ TEST_F(StartupTest, SystemProxyIsAdoptedButNotStored) {
     // A host of the user's own is neither replaced nor dropped.
     write_file("config.ini", "fhost=mine.local\nfport=8080\nftype=2\n");
     app::start_up({});
-    EXPECT_EQ(project::preferences().fhost, "mine.local");
-    EXPECT_EQ(project::preferences().ftype, 2);
+    EXPECT_EQ(project::preferences().firewall_host, "mine.local");
+    EXPECT_EQ(project::preferences().firewall_type, 2);
     app::close_down();
     EXPECT_NE(read_file("config.ini").find("fhost=mine.local\n"), std::string::npos);
 }
@@ -150,9 +150,9 @@ TEST_F(StartupTest, SystemProxyFromTheEnvironment) {
     ::setenv("http_proxy", "http://Env.Proxy:8118/", 1);
     test_support::CapturedMessages messages;
     app::start_up({});
-    EXPECT_EQ(project::preferences().fhost, "Env.Proxy");
-    EXPECT_EQ(project::preferences().fport, 8118);
-    EXPECT_EQ(project::preferences().ftype, 1);
+    EXPECT_EQ(project::preferences().firewall_host, "Env.Proxy");
+    EXPECT_EQ(project::preferences().firewall_port, 8118);
+    EXPECT_EQ(project::preferences().firewall_type, 1);
     app::close_down();
     EXPECT_EQ(read_file("config.ini").find("fhost"), std::string::npos);
 
@@ -160,8 +160,8 @@ TEST_F(StartupTest, SystemProxyFromTheEnvironment) {
     ::setenv("http_proxy", "socks5://s:1080", 1);
     write_file("config.ini", "ftype=0\n");
     app::start_up({});
-    EXPECT_FALSE(project::preferences().fhost.has_value());
-    EXPECT_EQ(project::preferences().ftype, 1);
+    EXPECT_FALSE(project::preferences().firewall_host.has_value());
+    EXPECT_EQ(project::preferences().firewall_type, 1);
     app::close_down();
     ::unsetenv("http_proxy");
 }

@@ -168,7 +168,7 @@ TEST_F(VerifyTest, RowsWithOneAddressShareOneProbe) {
 
 TEST_F(VerifyTest, AtMostTwentyProbesAtOnceAndCancelKeepsTheRest) {
     server_.route("*", Route{{""}, Behaviour::NeverAnswer});
-    project::preferences().packcount = 2;  // the user's limit does not apply here
+    project::preferences().connections = 2;  // the user's limit does not apply here
     std::vector<project::ProjectNode*> nodes;
     for (int i = 0; i < 25; ++i) {
         nodes.push_back(

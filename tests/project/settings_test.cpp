@@ -17,14 +17,14 @@ class SettingsTest : public test_support::DataDirTest {};
 
 TEST_F(SettingsTest, DefaultsBeforeAnyFile) {
     project::Preferences p;
-    EXPECT_EQ(p.packcount, 4);
-    EXPECT_EQ(p.timeout, 4000);
-    EXPECT_EQ(p.newwin, 2);
-    EXPECT_EQ(p.maxlist, 200);
-    EXPECT_EQ(p.maxid, 10);
-    EXPECT_EQ(p.fmsize, 1000000);
-    EXPECT_EQ(p.fport, 80);
-    EXPECT_EQ(p.hport, 80);
+    EXPECT_EQ(p.connections, 4);
+    EXPECT_EQ(p.timeout_ms, 4000);
+    EXPECT_EQ(p.browser_window, 2);
+    EXPECT_EQ(p.link_list_limit, 200);
+    EXPECT_EQ(p.last_id, 10);
+    EXPECT_EQ(p.files_store_limit, 1000000);
+    EXPECT_EQ(p.firewall_port, 80);
+    EXPECT_EQ(p.proxy_port, 80);
     EXPECT_EQ(p.modrep, 1);
     EXPECT_FALSE(p.engine_selection.has_value());
     EXPECT_EQ(project::config_table(p).size(), 40u);
@@ -36,15 +36,15 @@ TEST_F(SettingsTest, ReadingMatchesKeysWithoutCaseAndDirectlyBeforeEquals) {
                "FHOST=proxy.local\nfport=3128  \r\nagent =ignored\ntimeout=12abc\npackcount=\n"
                "browser=firefox=esr\nunknown=1\nmaxid=-7\nversion=99999999999\n");
     project::Preferences p;
-    p.agent = "from before";
+    p.user_agent = "from before";
     EXPECT_EQ(project::read_settings_file("config.ini", project::config_table(p)), 7);
-    EXPECT_EQ(p.fhost, "proxy.local");
-    EXPECT_EQ(p.fport, 3128);
-    EXPECT_FALSE(p.agent.has_value());  // texts are released before reading
-    EXPECT_EQ(p.timeout, 12);
-    EXPECT_EQ(p.packcount, 0);
+    EXPECT_EQ(p.firewall_host, "proxy.local");
+    EXPECT_EQ(p.firewall_port, 3128);
+    EXPECT_FALSE(p.user_agent.has_value());  // texts are released before reading
+    EXPECT_EQ(p.timeout_ms, 12);
+    EXPECT_EQ(p.connections, 0);
     EXPECT_EQ(p.browser, "firefox=esr");
-    EXPECT_EQ(p.maxid, -7);
+    EXPECT_EQ(p.last_id, -7);
     EXPECT_EQ(p.version, 2147483647);
     EXPECT_EQ(project::read_settings_file("absent.ini", project::config_table(p)), 0);
 }
@@ -52,9 +52,9 @@ TEST_F(SettingsTest, ReadingMatchesKeysWithoutCaseAndDirectlyBeforeEquals) {
 TEST_F(SettingsTest, WritingFollowsTheTableAndSkipsEmptyTexts) {
     project::Preferences p;
     p.browser = "";
-    p.file = "music.mws";
+    p.project_file = "music.mws";
     p.engine_selection = "X0";
-    p.d_main = {10, 20, 800, 600, 1, {{5, 6}}};
+    p.main_placement = {10, 20, 800, 600, 1, {{5, 6}}};
     EXPECT_EQ(project::write_settings_file("config.ini", project::config_table(p)), 23);
     std::string text = read_file("config.ini");
     EXPECT_EQ(text.rfind("file=music.mws\ns_sEngineE=X0\npackcount=4\n", 0), 0u) << text;
@@ -66,7 +66,7 @@ TEST_F(SettingsTest, WritingFollowsTheTableAndSkipsEmptyTexts) {
     EXPECT_EQ(text.find("browser"), std::string::npos);
 
     project::Preferences back;
-    back.d_main.splitters.resize(1);
+    back.main_placement.splitters.resize(1);
     project::read_settings_file("config.ini", project::config_table(back));
     EXPECT_EQ(project::settings_text(project::config_table(back)), text);
 }
@@ -94,10 +94,10 @@ TEST_F(SettingsTest, EnteredValuesAreBroughtIntoRange) {
     EXPECT_EQ(project::clamp_timeout(49), 2000);
     EXPECT_EQ(project::clamp_timeout(70000), 64000);
     EXPECT_EQ(project::clamp_timeout(50), 50);
-    EXPECT_EQ(project::clamp_packcount(-1), 1);
-    EXPECT_EQ(project::clamp_packcount(0), 1);
-    EXPECT_EQ(project::clamp_packcount(21), 20);
-    EXPECT_EQ(project::clamp_packcount(8), 8);
+    EXPECT_EQ(project::clamp_connections(-1), 1);
+    EXPECT_EQ(project::clamp_connections(0), 1);
+    EXPECT_EQ(project::clamp_connections(21), 20);
+    EXPECT_EQ(project::clamp_connections(8), 8);
 }
 
 TEST_F(SettingsTest, PackedSettingsFile) {
