@@ -1,13 +1,6 @@
 #include "app/demo_site.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,7 +12,6 @@ namespace app {
 
 namespace {
 
-constexpr std::size_t kMaxRequest = std::size_t{64} * 1024;
 constexpr std::size_t kSoundBytes = 4096;
 
 std::vector<std::string> split(const std::string& text, char sep) {
@@ -234,72 +226,30 @@ DemoSite::~DemoSite() {
 bool DemoSite::start(std::vector<DemoAlbum> catalogue, uint16_t port, std::string& error) {
     stop();
     catalogue_ = std::move(catalogue);
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int one = 1;
-    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(listener_, 16) != 0) {
-        error = "cannot serve the demo site on 127.0.0.1:" + std::to_string(port) + ": " +
-                std::strerror(errno);
-        if (listener_ >= 0) ::close(listener_);
-        listener_ = -1;
+    if (!server_.start(
+            port, [this](net::LoopbackServer::Exchange& e) { serve(e); }, error)) {
+        error = "cannot serve the demo site on " + error;
         return false;
     }
-    socklen_t len = sizeof a;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    stopping_ = false;
-    thread_ = std::thread([this] { serve(); });
     return true;
 }
 
 void DemoSite::stop() {
-    if (thread_.joinable()) {
-        stopping_ = true;
-        thread_.join();
-    }
-    if (listener_ >= 0) ::close(listener_);
-    listener_ = -1;
+    server_.stop();
 }
 
-void DemoSite::serve() {
-    while (!stopping_) {
-        pollfd p{listener_, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0) continue;
-        int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        std::string request;
-        char buf[4096];
-        while (request.find("\r\n\r\n") == std::string::npos && request.size() < kMaxRequest &&
-               !stopping_) {
-            pollfd c{fd, POLLIN, 0};
-            if (::poll(&c, 1, 1000) <= 0) break;
-            ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n <= 0) break;
-            request.append(buf, static_cast<std::size_t>(n));
-        }
-        ++requests_;
-        std::vector<std::string> line = split(request.substr(0, request.find("\r\n")), ' ');
-        DemoAnswer answer = line.size() >= 2 ? demo_answer(catalogue_, line[1])
-                                             : DemoAnswer{400, "text/html", "", ""};
-        std::string head = "HTTP/1.0 " + std::to_string(answer.status) +
-                           (answer.status == 200 ? " OK" : " Error") +
-                           (answer.location.empty() ? "" : "\r\nLocation: " + answer.location) +
-                           "\r\nContent-Type: " + answer.content_type +
-                           "\r\nContent-Length: " + std::to_string(answer.body.size()) + "\r\n\r\n";
-        std::string reply = line[0] == "HEAD" ? head : head + answer.body;
-        std::size_t sent = 0;
-        while (sent < reply.size()) {
-            ssize_t n = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) break;
-            sent += static_cast<std::size_t>(n);
-        }
-        ::close(fd);
-    }
+void DemoSite::serve(net::LoopbackServer::Exchange& exchange) {
+    ++requests_;
+    const std::string method = exchange.method();
+    const std::string target = exchange.target();
+    DemoAnswer answer =
+        !target.empty() ? demo_answer(catalogue_, target) : DemoAnswer{400, "text/html", "", ""};
+    std::string head = "HTTP/1.0 " + std::to_string(answer.status) +
+                       (answer.status == 200 ? " OK" : " Error") +
+                       (answer.location.empty() ? "" : "\r\nLocation: " + answer.location) +
+                       "\r\nContent-Type: " + answer.content_type +
+                       "\r\nContent-Length: " + std::to_string(answer.body.size()) + "\r\n\r\n";
+    exchange.send(method == "HEAD" ? head : head + answer.body);
 }
 
 }  // namespace app

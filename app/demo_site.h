@@ -8,8 +8,9 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "net/loopback_server.h"
 
 namespace app {
 
@@ -41,7 +42,7 @@ DemoAnswer demo_answer(const std::vector<DemoAlbum>& catalogue, const std::strin
 // A file name made of the text's letters and digits, lower case, "-" between words.
 std::string demo_slug(const std::string& text);
 
-// Serves the catalogue on 127.0.0.1 from a thread of its own until stopped.
+// Serves the catalogue on 127.0.0.1 until stopped.
 class DemoSite {
   public:
     DemoSite() = default;
@@ -53,18 +54,15 @@ class DemoSite {
     // cannot be had.
     bool start(std::vector<DemoAlbum> catalogue, uint16_t port, std::string& error);
     void stop();
-    uint16_t port() const { return port_; }
+    uint16_t port() const { return server_.port(); }
     int requests() const { return requests_; }
 
   private:
-    void serve();
+    void serve(net::LoopbackServer::Exchange& exchange);
 
     std::vector<DemoAlbum> catalogue_;
-    int listener_ = -1;
-    uint16_t port_ = 0;
-    std::atomic<bool> stopping_{false};
     std::atomic<int> requests_{0};
-    std::thread thread_;
+    net::LoopbackServer server_;  // last: it stops before the catalogue goes
 };
 
 }  // namespace app

@@ -1,77 +1,19 @@
 #include "tests/support/fixture_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace test_support {
 
-namespace {
-
-bool send_all(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Reads one request: the header block and a body of its Content-Length.
-std::string read_request(int fd, const std::atomic<bool>& stopping) {
-    std::string request;
-    char buf[4096];
-    while (!stopping) {
-        std::size_t end = request.find("\r\n\r\n");
-        if (end != std::string::npos) {
-            std::size_t length = 0;
-            std::size_t at = request.find("Content-Length: ");
-            if (at != std::string::npos && at < end)
-                length = std::strtoul(request.c_str() + at + 16, nullptr, 10);
-            if (request.size() >= end + 4 + length) break;
-        }
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0) continue;
-        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n <= 0) break;
-        request.append(buf, static_cast<std::size_t>(n));
-    }
-    return request;
-}
-
-}  // namespace
-
 FixtureServer::FixtureServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int one = 1;
-    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listener_, 64);
-    socklen_t len = sizeof a;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    acceptor_ = std::thread([this] { accept_loop(); });
+    std::string error;
+    server_.start(
+        0, [this](net::LoopbackServer::Exchange& e) { serve(e); }, error);
 }
 
 FixtureServer::~FixtureServer() {
-    stopping_ = true;
-    acceptor_.join();
-    ::close(listener_);
-    std::vector<std::thread> workers;
-    {
-        std::lock_guard<std::mutex> hold(mutex_);
-        workers.swap(workers_);
-    }
-    for (std::thread& t : workers) t.join();
+    server_.stop();
 }
 
 void FixtureServer::route(const std::string& target, Route r) {
@@ -86,7 +28,7 @@ void FixtureServer::release(const std::string& target) {
 }
 
 std::string FixtureServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
+    return "http://127.0.0.1:" + std::to_string(port()) + path;
 }
 
 std::vector<std::string> FixtureServer::requests() const {
@@ -99,23 +41,9 @@ std::string FixtureServer::answer(int status, const std::string& body, const std
            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-void FixtureServer::accept_loop() {
-    while (!stopping_) {
-        pollfd p{listener_, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0) continue;
-        int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        std::lock_guard<std::mutex> hold(mutex_);
-        workers_.emplace_back([this, fd] { serve(fd); });
-    }
-}
-
-void FixtureServer::serve(int fd) {
-    std::string request = read_request(fd, stopping_);
-    std::string target;
-    std::size_t sp = request.find(' ');
-    if (sp != std::string::npos)
-        target = request.substr(sp + 1, request.find(' ', sp + 1) - sp - 1);
+void FixtureServer::serve(net::LoopbackServer::Exchange& exchange) {
+    const std::string& request = exchange.request();
+    const std::string target = exchange.target();
     Route route;
     std::string answer;
     std::string route_key;
@@ -135,17 +63,17 @@ void FixtureServer::serve(int fd) {
         }
     }
     auto wait_for_stop = [&] {
-        while (!stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!exchange.stopping()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     };
     switch (route.behaviour) {
         case Behaviour::Answer:
-            send_all(fd, answer);
+            exchange.send(answer);
             break;
         case Behaviour::NeverAnswer:
             wait_for_stop();
             break;
         case Behaviour::StallAfter:
-            send_all(fd, answer);
+            exchange.send(answer);
             wait_for_stop();
             break;
         case Behaviour::Held: {
@@ -153,20 +81,19 @@ void FixtureServer::serve(int fd) {
                 std::lock_guard<std::mutex> hold(mutex_);
                 return released_[route_key];
             };
-            while (!stopping_ && !released())
+            while (!exchange.stopping() && !released())
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            send_all(fd, answer);
+            exchange.send(answer);
             break;
         }
         case Behaviour::Endless: {
-            send_all(fd, answer);
+            exchange.send(answer);
             std::string chunk(16384, 'x');
-            while (!stopping_ && send_all(fd, chunk)) {
+            while (!exchange.stopping() && exchange.send(chunk)) {
             }
             break;
         }
     }
-    ::close(fd);
 }
 
 }  // namespace test_support

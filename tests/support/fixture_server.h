@@ -4,13 +4,13 @@
 // (the last one again once the list is used up).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "net/loopback_server.h"
 
 namespace test_support {
 
@@ -44,7 +44,7 @@ class FixtureServer {
     // Lets the held requests of a route (and later ones) be answered.
     void release(const std::string& target);
 
-    uint16_t port() const { return port_; }
+    uint16_t port() const { return server_.port(); }
     std::string url(const std::string& path) const;
     // Every request received, whole, in arrival order.
     std::vector<std::string> requests() const;
@@ -53,19 +53,14 @@ class FixtureServer {
     static std::string answer(int status, const std::string& body, const std::string& headers = "");
 
   private:
-    void accept_loop();
-    void serve(int fd);
+    void serve(net::LoopbackServer::Exchange& exchange);
 
-    int listener_ = -1;
-    uint16_t port_ = 0;
-    std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
     std::map<std::string, Route> routes_;
     std::map<std::string, std::size_t> served_;
     std::map<std::string, bool> released_;
     std::vector<std::string> requests_;
-    std::vector<std::thread> workers_;
-    std::thread acceptor_;
+    net::LoopbackServer server_;  // last: it stops before the routes go
 };
 
 }  // namespace test_support
