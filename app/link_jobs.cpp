@@ -51,8 +51,8 @@ std::vector<project::ProjectNode*> marked_links(bool urls_too) {
 
 std::vector<project::ProjectNode*> marked_found_files() {
     std::vector<project::ProjectNode*> items;
-    for (project::SpiderEntry& e : project::file_list()) {
-        if (e.node.marked != 0) items.push_back(&e.node);
+    for (const auto& e : project::file_list().entries) {
+        if (e->node.marked != 0) items.push_back(&e->node);
     }
     return items;
 }
@@ -66,7 +66,10 @@ void mark_one(project::ProjectNode& node, int kind) {
     } else {
         node.status &= static_cast<uint16_t>(~kNotVerifiedBit);
     }
-    project::node_changed(&node);
+}
+
+void unmark(project::ProjectNode& node) {
+    node.marked = 0;
 }
 
 bool run_from(project::ProjectNode& first, int kind) {
@@ -86,14 +89,24 @@ std::vector<project::ProjectNode*> rows_of(project::ProjectNode& parent) {
 
 void mark_rows(const std::vector<project::ProjectNode*>& rows,
                const std::vector<project::ProjectNode*>& selected, int kind) {
-    for (project::ProjectNode* row : rows) row->marked = 0;
-    for (project::ProjectNode* row : selected) mark_one(*row, kind);
+    for (project::ProjectNode* row : rows) {
+        if (row->marked != 0) project::change_node(row, unmark);
+    }
+    for (project::ProjectNode* row : selected) {
+        project::change_node(row, [kind](project::ProjectNode& n) { mark_one(n, kind); });
+    }
 }
 
 void mark_entries(project::SpiderList& list, const std::vector<project::ProjectNode*>& selected,
                   int kind) {
-    for (project::SpiderEntry& e : list) e.node.marked = 0;
-    for (project::ProjectNode* node : selected) mark_one(*node, kind);
+    for (int row = 0; row < static_cast<int>(list.size()); ++row) {
+        if (list[static_cast<std::size_t>(row)].node.marked != 0) {
+            project::change_entry(list, row, [](project::SpiderEntry& e) { unmark(e.node); });
+        }
+    }
+    for (project::ProjectNode* node : selected) {
+        project::change_any_node(*node, [kind](project::ProjectNode& n) { mark_one(n, kind); });
+    }
 }
 
 namespace {
@@ -103,7 +116,7 @@ void mark_alone(project::ProjectNode& node, int kind) {
     if (node.parent != nullptr) {
         mark_rows(rows_of(*node.parent), {&node}, kind);
     } else {
-        mark_one(node, kind);
+        project::change_node(&node, [kind](project::ProjectNode& n) { mark_one(n, kind); });
     }
 }
 
@@ -178,7 +191,6 @@ bool start_link_job(int kind) {
         take_page_files(node, connection.url, connection.body());
     };
     hooks.item_finished = [](const DownloadResult& result) {
-        if (result.node != nullptr) project::node_changed(result.node);
         if (link_job_report()) link_job_report()(result);
     };
     start_download_engine(mode, items, download_directory());
@@ -224,10 +236,7 @@ int take_page_files(project::ProjectNode& link, std::string_view page_url,
         project::append_node(&link, std::move(node));
         ++added;
     }
-    if (added > 0) {
-        link.has_children = 1;
-        project::node_changed(&link);
-    }
+    if (added > 0) project::change_node(&link, [](project::ProjectNode& n) { n.has_children = 1; });
     return added;
 }
 

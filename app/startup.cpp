@@ -236,8 +236,8 @@ void shut_down() {
     project::preferences() = {};
     project::product_settings() = {};
     project::clear_tree();
-    project::link_list().clear();
-    project::file_list().clear();
+    project::clear_list(project::link_list());
+    project::clear_list(project::file_list());
     project::project_file_name().clear();
 }
 
