@@ -13,6 +13,7 @@
 #include "net/http_client.h"
 #include "net/http_response.h"
 #include "project/project_node.h"
+#include "project/spider_lists.h"
 
 namespace app {
 
@@ -72,15 +73,17 @@ void forget_node(const project::ProjectNode* node) {
 
 class ItemWatch : public project::TreeObserver {
   public:
-    void node_inserted(project::ProjectNode& /*node*/) override {}
-    void node_changed(project::ProjectNode& /*node*/) override {}
-    void node_removing(project::ProjectNode& node) override {
-        forget_node(&node);
-        project::walk(node.children,
-                      [](const project::ProjectNode& n, int /*depth*/) { forget_node(&n); });
+    void about_to_remove(project::ProjectNode* parent, int first, int last) override {
+        for (int row = first; row <= last; ++row) {
+            const project::ProjectNode& node =
+                *project::children_of(parent)[static_cast<std::size_t>(row)];
+            forget_node(&node);
+            project::walk(node.children,
+                          [](const project::ProjectNode& n, int /*depth*/) { forget_node(&n); });
+        }
     }
-    // The nodes are gone already: every item that was in the tree goes.
-    void tree_cleared() override {
+    // Every item that is in the tree goes with it.
+    void about_to_reset() override {
         Engine& e = engine();
         for (Item& item : e.items) {
             if (!item.in_tree || item.node == nullptr) continue;
@@ -95,14 +98,6 @@ ItemWatch& item_watch() {
     return watch;
 }
 bool watching = false;
-
-bool in_tree(const project::ProjectNode* node) {
-    while (node->parent != nullptr) node = node->parent;
-    for (const auto& top : project::project_tree().top) {
-        if (top.get() == node) return true;
-    }
-    return false;
-}
 
 bool worked_on(const project::ProjectNode* node) {
     return node != nullptr && node->type != project::kFolder && node->type != project::kSearchRoot;
@@ -178,8 +173,10 @@ void finish_item(TransferId id, net::HttpConnection* connection, DownloadOutcome
     const uint64_t job = generation;
     if (project::ProjectNode* node = e.items[t.item].node) {
         if (outcome.kind != OutcomeKind::kCancelled) {
-            node->status = outcome.link_status;
-            node->marked = 0;
+            project::change_any_node(*node, [&](project::ProjectNode& n) {
+                n.status = outcome.link_status;
+                n.marked = 0;
+            });
         }
         if (outcome.kind == OutcomeKind::kDone && t.kind == TransferKind::kPage &&
             connection != nullptr && download_hooks().page_fetched) {
@@ -218,8 +215,10 @@ int on_complete(net::HttpConnection* connection, void* user_data) {
     DownloadOutcome outcome = classify_completion(kind, connection->flags, connection->status,
                                                   connection->received, can_follow);
     if (outcome.kind == OutcomeKind::kFollow) {
-        if (project::ProjectNode* node = e.items[it->second.item].node)
-            node->status = outcome.link_status;
+        if (project::ProjectNode* node = e.items[it->second.item].node) {
+            project::change_any_node(
+                *node, [&](project::ProjectNode& n) { n.status = outcome.link_status; });
+        }
         set_status(connection, outcome.text);
         return 2;
     }
@@ -343,7 +342,7 @@ void start_download_engine(DownloadMode mode, const std::vector<project::Project
         Item item;
         if (worked_on(node)) {
             item.node = node;
-            item.in_tree = in_tree(node);
+            item.in_tree = project::in_tree(node);
             e.positions[node].push_back(e.items.size());
         } else {
             item.state = ItemState::kFinished;

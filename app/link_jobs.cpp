@@ -50,8 +50,8 @@ std::vector<project::ProjectNode*> marked_links(bool urls_too) {
 
 std::vector<project::ProjectNode*> marked_found_files() {
     std::vector<project::ProjectNode*> items;
-    for (project::SpiderEntry& e : project::file_list()) {
-        if (e.node.marked != 0) items.push_back(&e.node);
+    for (const auto& e : project::file_list().entries) {
+        if (e->node.marked != 0) items.push_back(&e->node);
     }
     return items;
 }
@@ -65,7 +65,10 @@ void mark_one(project::ProjectNode& node, JobKind kind) {
     } else {
         node.status &= static_cast<uint16_t>(~kNotVerifiedBit);
     }
-    project::node_changed(&node);
+}
+
+void unmark(project::ProjectNode& node) {
+    node.marked = 0;
 }
 
 }  // namespace
@@ -79,14 +82,18 @@ std::vector<project::ProjectNode*> rows_of(project::ProjectNode& parent) {
 
 std::vector<project::ProjectNode*> rows_of(project::SpiderList& list) {
     std::vector<project::ProjectNode*> rows;
-    for (project::SpiderEntry& e : list) rows.push_back(&e.node);
+    for (const auto& e : list.entries) rows.push_back(&e->node);
     return rows;
 }
 
 void mark_rows(const std::vector<project::ProjectNode*>& rows,
                const std::vector<project::ProjectNode*>& chosen, JobKind kind) {
-    for (project::ProjectNode* row : rows) row->marked = 0;
-    for (project::ProjectNode* row : chosen) mark_one(*row, kind);
+    for (project::ProjectNode* row : rows) {
+        if (row->marked != 0) project::change_any_node(*row, unmark);
+    }
+    for (project::ProjectNode* row : chosen) {
+        project::change_any_node(*row, [kind](project::ProjectNode& n) { mark_one(n, kind); });
+    }
 }
 
 namespace {
@@ -168,10 +175,7 @@ bool start_link_job(JobKind kind, const std::string& directory) {
     hooks.page_fetched = [](project::ProjectNode& node, const net::HttpConnection& connection) {
         take_page_files(node, connection.url, connection.body());
     };
-    hooks.item_finished = [](const DownloadResult& result) {
-        if (result.node != nullptr) project::node_changed(result.node);
-        front_end().link_finished(result);
-    };
+    hooks.item_finished = [](const DownloadResult& result) { front_end().link_finished(result); };
     start_download_engine(mode, items, directory.empty() ? download_directory() : directory);
     bool started = false;
     while (start_next_jobs()) started = true;
@@ -210,10 +214,7 @@ int take_page_files(project::ProjectNode& link, std::string_view page_url,
         project::append_node(&link, std::move(node));
         ++added;
     }
-    if (added > 0) {
-        link.has_children = 1;
-        project::node_changed(&link);
-    }
+    if (added > 0) project::change_node(&link, [](project::ProjectNode& n) { n.has_children = 1; });
     return added;
 }
 

@@ -23,8 +23,8 @@ void empty_search_root() {
     } else {
         project::remove_children(root);
     }
-    project::link_list().clear();
-    project::file_list().clear();
+    project::clear_list(project::link_list());
+    project::clear_list(project::file_list());
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "app/spider_owner.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "app/front_end.h"
 #include "app/job_control.h"
 #include "app/preference_values.h"
@@ -95,13 +98,12 @@ void SpiderOwner::prepare() {
     page_links_.clear();
     // Entries already in the link list (a crawl from marked links keeps
     // them) are found again by their address.
-    for (auto it = project::link_list().begin(); it != project::link_list().end(); ++it) {
-        const std::string key = lower(it->node.url);
+    for (const auto& e : project::link_list().entries) {
+        const std::string key = lower(e->node.url);
         listed_pages_.insert(key);
-        page_links_.try_emplace(key, it);
+        page_links_.try_emplace(key, e.get());
     }
-    for (const project::SpiderEntry& e : project::file_list())
-        found_files_.insert(lower(e.node.url));
+    for (const auto& e : project::file_list().entries) found_files_.insert(lower(e->node.url));
 }
 
 void SpiderOwner::forget_lists() {
@@ -146,18 +148,19 @@ bool SpiderOwner::Follow_Link(crawl::CrawlPage link) {
     // A page linked from many pages is listed once.
     const std::string key = lower(url);
     if (!listed_pages_.insert(key).second) return true;
-    project::SpiderList& list = project::link_list();
     const std::string name(link.name.View());
     const bool first = (!keyword_items_.empty() &&
                         (core::text_list_contains_nocase(url.c_str(), keyword_items_.c_str()) ||
                          core::text_list_contains_nocase(name.c_str(), keyword_items_.c_str()))) ||
                        core::text_find_nocase(name.c_str(), "MP3") != nullptr;
-    auto it = first ? list.emplace(list.begin()) : list.emplace(list.end());
-    it->node.name = name;
-    fill_from_link(it->node, link);
-    it->node.type = kSpiderPageLink;
-    page_links_[key] = it;
-    front_end().spider_link_added(*it, first);
+    auto listed = std::make_unique<project::SpiderEntry>();
+    listed->node.name = name;
+    fill_from_link(listed->node, link);
+    listed->node.type = kSpiderPageLink;
+    project::SpiderEntry& entry =
+        project::add_entry(project::link_list(), std::move(listed), first);
+    page_links_[key] = &entry;
+    front_end().spider_link_added(entry, first);
     ++links_added_;
     ++search_counters().examined;
     refresh_counters();
@@ -169,18 +172,24 @@ bool SpiderOwner::Follow_Link(crawl::CrawlPage link) {
 
 void SpiderOwner::shed_page_links() {
     project::SpiderList& list = project::link_list();
-    if (list.empty()) return;
-    int shed = 0;
-    for (auto it = std::next(list.begin()); it != list.end() && shed < kLinkListShed;) {
-        if (it->files_found != 0) {
-            ++it;
-            continue;
-        }
-        front_end().spider_link_removed(*it);
-        auto found = page_links_.find(lower(it->node.url));
-        if (found != page_links_.end() && found->second == it) page_links_.erase(found);
-        it = list.erase(it);
-        ++shed;
+    // The head stays.
+    std::vector<int> rows;
+    for (std::size_t row = 1; row < list.size() && rows.size() < kLinkListShed; ++row) {
+        if (list[row].files_found == 0) rows.push_back(static_cast<int>(row));
+    }
+    for (int row : rows) {
+        const project::SpiderEntry& entry = list[static_cast<std::size_t>(row)];
+        front_end().spider_link_removed(entry);
+        auto found = page_links_.find(lower(entry.node.url));
+        if (found != page_links_.end() && found->second == &entry) page_links_.erase(found);
+    }
+    // Neighbouring rows go as one range; the last range first, so that the
+    // rows before it keep their numbers.
+    for (std::size_t end = rows.size(); end > 0;) {
+        std::size_t begin = end - 1;
+        while (begin > 0 && rows[begin - 1] + 1 == rows[begin]) --begin;
+        project::remove_entries(list, rows[begin], rows[end - 1]);
+        end = begin;
     }
 }
 
@@ -189,17 +198,20 @@ void SpiderOwner::Link_Found(crawl::CrawlPage link) {
     if (link.url.classify(crawl::media_type_patterns(), true) != crawl::kMediaKind) return;
     const std::string url(link.url.raw_text(true).View());
     if (!found_files_.insert(lower(url)).second) return;
-    project::SpiderList& files = project::file_list();
-    project::SpiderEntry& entry = files.emplace_back();
-    entry.node.name = link.url.file_name().View();
-    fill_from_link(entry.node, link);
+    auto found = std::make_unique<project::SpiderEntry>();
+    found->node.name = link.url.file_name().View();
+    fill_from_link(found->node, link);
+    project::SpiderEntry& entry = project::add_entry(project::file_list(), std::move(found), false);
     auto page = page_links_.find(lower(entry.node.source));
     if (page != page_links_.end()) {
-        project::SpiderEntry& source = *page->second;
-        ++source.files_found;
-        source.node.marked = 1;
-        source.node.status = kStatusFilesFound;
-        front_end().spider_link_changed(source);
+        project::SpiderList& links = project::link_list();
+        project::change_entry(links, project::row_of(links, &page->second->node),
+                              [](project::SpiderEntry& source) {
+                                  ++source.files_found;
+                                  source.node.marked = 1;
+                                  source.node.status = kStatusFilesFound;
+                              });
+        front_end().spider_link_changed(*page->second);
     }
     ++search_counters().files;
     front_end().spider_file_added(entry);
@@ -210,10 +222,11 @@ void SpiderOwner::Link_Found(crawl::CrawlPage link) {
 void SpiderOwner::shed_found_files() {
     project::SpiderList& files = project::file_list();
     if (files.size() <= kFileListKeep || (files.size() - kFileListKeep) % 2 == 0) return;
-    for (int i = 0; i < 2 && !files.empty(); ++i) {
-        front_end().spider_file_removed(files.front());
-        files.pop_front();
+    const std::size_t oldest = std::min<std::size_t>(2, files.size());
+    for (std::size_t row = 0; row < oldest; ++row) {
+        front_end().spider_file_removed(files[row]);
     }
+    project::remove_entries(files, 0, static_cast<int>(oldest) - 1);
 }
 
 bool SpiderOwner::Group_Continues(crawl::CrawlPage /*link*/) {
@@ -232,10 +245,10 @@ void clear_spider_lists() {
     // A job over the found files must not outlive them.
     const JobKind running = running_job();
     if (running == JobKind::kVerifyFiles || running == JobKind::kDownloadFiles) stop_search();
-    for (const auto& e : project::link_list()) front_end().spider_link_removed(e);
-    for (const auto& e : project::file_list()) front_end().spider_file_removed(e);
-    project::link_list().clear();
-    project::file_list().clear();
+    for (const auto& e : project::link_list().entries) front_end().spider_link_removed(*e);
+    for (const auto& e : project::file_list().entries) front_end().spider_file_removed(*e);
+    project::clear_list(project::link_list());
+    project::clear_list(project::file_list());
     spider_owner().forget_lists();
 }
 
@@ -243,8 +256,8 @@ bool start_spider_crawl(bool from_marked) {
     const project::ProjectParameters& p = project::project_parameters();
     std::vector<std::string> starts;
     if (from_marked) {
-        for (const project::SpiderEntry& e : project::link_list()) {
-            if (e.node.marked != 0) starts.push_back(e.node.url);
+        for (const auto& e : project::link_list().entries) {
+            if (e->node.marked != 0) starts.push_back(e->node.url);
         }
     } else if (p.curl && !p.curl->empty()) {
         starts.push_back(*p.curl);

@@ -64,7 +64,7 @@ class SpiderOwner : public crawl::CrawlOwner {
     // Addresses in lower case: the page links listed and the files found in
     // this crawl, so neither list shows an address twice, not even after
     // shedding entries.
-    std::unordered_map<std::string, project::SpiderList::iterator> page_links_;
+    std::unordered_map<std::string, project::SpiderEntry*> page_links_;
     std::unordered_set<std::string> listed_pages_;
     std::unordered_set<std::string> found_files_;
 };

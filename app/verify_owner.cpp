@@ -12,17 +12,6 @@
 
 namespace app {
 
-namespace {
-
-bool inside(const project::ProjectNode* node, const project::ProjectNode& subtree) {
-    for (; node != nullptr; node = node->parent) {
-        if (node == &subtree) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 VerifyOwner& verify_owner() {
     static VerifyOwner owner;
     return owner;
@@ -71,10 +60,11 @@ void VerifyOwner::settle(const crawl::CrawlPage& page, uint16_t status) {
     const uint16_t flags = c != nullptr ? c->flags : net::HF_FAILED;
     for (project::ProjectNode* node : *nodes) {
         if (node == nullptr) continue;
-        node->marked = 0;
-        node->status = status;
-        outcomes_[node] = flags;
-        project::node_changed(node);
+        project::change_node(node, [&](project::ProjectNode& n) {
+            n.marked = 0;
+            n.status = status;
+            outcomes_[&n] = flags;
+        });
     }
 }
 
@@ -112,12 +102,10 @@ int VerifyOwner::Max_Connections() {
     return kVerifyConnections;
 }
 
-void VerifyOwner::node_inserted(project::ProjectNode& /*node*/) {}
-
-void VerifyOwner::node_removing(project::ProjectNode& node) {
+void VerifyOwner::about_to_remove(project::ProjectNode* parent, int first, int last) {
     for (auto& group : nodes_) {
         for (project::ProjectNode*& n : group) {
-            if (n != nullptr && inside(n, node)) {
+            if (n != nullptr && project::within_rows(*n, parent, first, last)) {
                 outcomes_.erase(n);
                 n = nullptr;
             }
@@ -125,9 +113,7 @@ void VerifyOwner::node_removing(project::ProjectNode& node) {
     }
 }
 
-void VerifyOwner::node_changed(project::ProjectNode& /*node*/) {}
-
-void VerifyOwner::tree_cleared() {
+void VerifyOwner::about_to_reset() {
     for (auto& group : nodes_) {
         for (project::ProjectNode*& n : group) n = nullptr;
     }
@@ -143,8 +129,7 @@ int verify_links(project::ProjectNode* first) {
     std::unordered_map<std::string, uint32_t> probes;  // address text -> probe
     for (project::ProjectNode* node : project::marked_from(first)) {
         if (node->type != project::kFileLink && node->type != project::kUrlLink) continue;
-        node->status = kStatusChecking;
-        project::node_changed(node);
+        project::change_node(node, [](project::ProjectNode& n) { n.status = kStatusChecking; });
         crawl::CrawlPage page;
         page.name = node->name.c_str();
         page.url.set(node->url);

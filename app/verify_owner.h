@@ -43,10 +43,8 @@ class VerifyOwner : public crawl::CrawlOwner, public project::TreeObserver {
     // (time-out, moved, no host ...); 0 when it was not probed.
     uint16_t outcome(const project::ProjectNode& node) const;
 
-    void node_inserted(project::ProjectNode& node) override;
-    void node_removing(project::ProjectNode& node) override;
-    void node_changed(project::ProjectNode& node) override;
-    void tree_cleared() override;
+    void about_to_remove(project::ProjectNode* parent, int first, int last) override;
+    void about_to_reset() override;
 
   private:
     void settle(const crawl::CrawlPage& page, uint16_t status);

@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     project::clear_tree();
     project::insert_search_root();
     project::reset_project_parameters(std::nullopt);
-    project::link_list().clear();
-    project::file_list().clear();
+    project::clear_list(project::link_list());
+    project::clear_list(project::file_list());
     {
         core::LineReader reader("fuzz.mws", project::kProjectLine);
         project::read_records(reader, project::search_root());

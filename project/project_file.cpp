@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <memory>
 
 #include "platform/notifier.h"
 #include "project/spider_lists.h"
@@ -152,13 +154,63 @@ bool node_line(const std::string& line, int16_t& type) {
     return true;
 }
 
+// One node key ("S", "U", ... but "T") of a record.
+void set_node_field(ProjectNode& n, char key, const std::string& v) {
+    switch (key) {
+        case 'S':
+            n.status = static_cast<uint16_t>(leading_int(v) | kStatusNotVerified);
+            break;
+        case 'U':
+            n.url = v;
+            break;
+        case 'R':
+            n.source = v;
+            break;
+        case 'G':
+            n.genre = static_cast<int8_t>(leading_int(v));
+            break;
+        case 'C':
+            n.has_children = static_cast<uint8_t>(leading_int(v));
+            break;
+        case 'B':
+            n.order = v;
+            break;
+        case 'D':
+            n.date = v;
+            break;
+        case 'Z':
+            n.size = leading_int(v);
+            break;
+        case 'X':
+            n.id = leading_int(v);
+            break;
+        case 'V':
+            n.value_v = leading_int(v);
+            break;
+        case '0':
+            n.value_0 = leading_int(v);
+            break;
+        default:
+            break;
+    }
+}
+
 // One level of the reader: its parent and the node being read.
 struct Level {
     ProjectNode* parent;
-    bool parent_attached;                  // parent is in the tree (or the top level)
     std::unique_ptr<ProjectNode> pending;  // read but not inserted yet (no "T=" so far)
     ProjectNode* current = nullptr;
 };
+
+// A field of the node being read: before its "T=" line the node is the
+// reader's alone; after it, views see the node and hear of the change.
+void set_field(Level& level, const std::function<void(ProjectNode&)>& set) {
+    if (level.pending != nullptr) {
+        set(*level.current);
+    } else {
+        change_node(level.current, set);
+    }
+}
 
 }  // namespace
 
@@ -238,7 +290,7 @@ bool save_project_files() {
 
 void read_records(core::LineReader& file, ProjectNode* parent) {
     std::vector<Level> levels;
-    levels.push_back({parent, true, nullptr, nullptr});
+    levels.push_back({parent, nullptr, nullptr});
     int skipping = 0;  // depth of a branch skipped for being too deep
     std::string line;
     while (file.next(line)) {
@@ -251,8 +303,9 @@ void read_records(core::LineReader& file, ProjectNode* parent) {
         Level& level = levels.back();
         if (!line.empty() && (line[0] == '*' || line[0] == '@')) {
             if (std::optional<ResultLine> r = parse_result_line(line.substr(1))) {
-                SpiderList& list = line[0] == '*' ? file_list() : link_list();
-                fill_node(list.emplace_back().node, *r);
+                auto entry = std::make_unique<SpiderEntry>();
+                fill_node(entry->node, *r);
+                add_entry(line[0] == '*' ? file_list() : link_list(), std::move(entry), false);
             }
         } else if (starts(line, "#EOB")) {
             if (levels.size() == 1) break;  // the end of the top level ends the file
@@ -262,12 +315,9 @@ void read_records(core::LineReader& file, ProjectNode* parent) {
                 skipping = 1;
                 continue;
             }
-            // Children of a node not yet inserted stay with it until it is.
-            Level next{
-                level.current,
-                level.current == nullptr || (level.pending == nullptr && level.parent_attached),
-                nullptr, nullptr};
-            levels.push_back(std::move(next));
+            // Children of a node not yet inserted stay with it until it is,
+            // and views hear of them with it.
+            levels.push_back({level.current, nullptr, nullptr});
         } else if (int16_t type = 0; node_line(line, type)) {
             level.pending = std::make_unique<ProjectNode>();
             level.current = level.pending.get();
@@ -275,57 +325,13 @@ void read_records(core::LineReader& file, ProjectNode* parent) {
             level.current->type = type;
         } else if (level.current != nullptr && line.size() >= 2 && line[1] == '=' &&
                    std::string("SURGCBDZTXV0").find(line[0]) != std::string::npos) {
-            ProjectNode& n = *level.current;
-            std::string v = line.substr(2);
-            switch (line[0]) {
-                case 'S':
-                    n.status = static_cast<uint16_t>(leading_int(v) | kStatusNotVerified);
-                    break;
-                case 'U':
-                    n.url = v;
-                    break;
-                case 'R':
-                    n.source = v;
-                    break;
-                case 'G':
-                    n.genre = static_cast<int8_t>(leading_int(v));
-                    break;
-                case 'C':
-                    n.has_children = static_cast<uint8_t>(leading_int(v));
-                    break;
-                case 'B':
-                    n.order = v;
-                    break;
-                case 'D':
-                    n.date = v;
-                    break;
-                case 'Z':
-                    n.size = leading_int(v);
-                    break;
-                case 'T':
-                    n.type = static_cast<int16_t>(leading_int(v));
-                    if (level.pending != nullptr) {
-                        if (level.parent_attached) {
-                            append_node(level.parent, std::move(level.pending));
-                        } else {
-                            // The parent itself awaits its "T=": the child goes with it,
-                            // and the view hears of both when the parent goes in.
-                            level.pending->parent = level.parent;
-                            level.parent->children.push_back(std::move(level.pending));
-                        }
-                    }
-                    break;
-                case 'X':
-                    n.id = leading_int(v);
-                    break;
-                case 'V':
-                    n.value_v = leading_int(v);
-                    break;
-                case '0':
-                    n.value_0 = leading_int(v);
-                    break;
-                default:
-                    break;
+            const std::string v = line.substr(2);
+            if (line[0] == 'T') {
+                const auto type = static_cast<int16_t>(leading_int(v));
+                set_field(level, [type](ProjectNode& n) { n.type = type; });
+                if (level.pending != nullptr) append_node(level.parent, std::move(level.pending));
+            } else {
+                set_field(level, [&](ProjectNode& n) { set_node_field(n, line[0], v); });
             }
         } else {
             apply_parameter(line);
@@ -338,8 +344,8 @@ bool load_project() {
     if (project_file_name().empty() || search_root() == nullptr) return false;
     core::LineReader file(project_file_name().c_str(), kProjectLine);
     if (!file.is_open()) return false;
-    link_list().clear();
-    file_list().clear();
+    clear_list(link_list());
+    clear_list(file_list());
     read_records(file, search_root());
     return true;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "project/project_node.h"
+#include "tests/project/model_check.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ TEST(FavouriteMatches, MatchingFileLinksGoUnderTheSearchRootOnce) {
     project::append_node(other, link(project::kFileLink, "Roxy Live again", "http://a/roxy.mp3"));
 
     std::set<std::string> found;
+    test_support::TreeCheck view;  // the results list follows the search root
     EXPECT_EQ(app::copy_matching_favourites("live", found), 2);
     ASSERT_EQ(root->children.size(), 2u);
     EXPECT_EQ(root->children[0]->url, "http://a/roxy.mp3");
@@ -39,6 +41,9 @@ TEST(FavouriteMatches, MatchingFileLinksGoUnderTheSearchRootOnce) {
 
     EXPECT_EQ(app::copy_matching_favourites("", found), 0);
     EXPECT_TRUE(root->children.empty());
+    EXPECT_EQ(view.heard, (std::vector<std::string>{"remove Search 0-0", "insert Search 0-0",
+                                                    "insert Search 1-1", "remove Search 0-1"}));
+    EXPECT_EQ(view.faults, std::vector<std::string>{});
     project::clear_tree();
 }
 

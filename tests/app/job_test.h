@@ -1,11 +1,15 @@
 // The common ground of tests that run whole jobs against a site on
 // 127.0.0.1: a fresh data directory, the client on the test's own loop, an
-// empty project tree with its search root, and a way to run the loop until
-// the job ends.
+// empty project tree with its search root, views that follow the tree and
+// the spider's lists (whatever a job changes must reach them as announced),
+// and a way to run the loop until the job ends.
 #pragma once
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/job_control.h"
@@ -19,6 +23,8 @@
 #include "platform/message_loop.h"
 #include "project/project_node.h"
 #include "project/settings_tables.h"
+#include "project/spider_lists.h"
+#include "tests/project/model_check.h"
 #include "tests/support/data_dir_test.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/test_front_end.h"
@@ -32,9 +38,19 @@ class JobTest : public DataDirTest {
         app::reset_app_state();
         net::http_init(&loop_, "Test", app::on_network_event);
         project::insert_search_root();
+        tree_view_.emplace();
+        links_view_.emplace(project::link_list());
+        files_view_.emplace(project::file_list());
     }
     void TearDown() override {
         app::reset_app_state();
+        const std::vector<std::string> none;
+        EXPECT_EQ(tree_view_->faults, none);
+        EXPECT_EQ(links_view_->faults, none);
+        EXPECT_EQ(files_view_->faults, none);
+        tree_view_.reset();
+        links_view_.reset();
+        files_view_.reset();
         DataDirTest::TearDown();
     }
 
@@ -54,6 +70,9 @@ class JobTest : public DataDirTest {
     platform::MessageLoop loop_;
     FixtureServer server_;
     TestFrontEnd front_;
+    std::optional<TreeCheck> tree_view_;
+    std::optional<ListCheck> links_view_;
+    std::optional<ListCheck> files_view_;
 };
 
 }  // namespace test_support

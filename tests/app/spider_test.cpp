@@ -79,7 +79,7 @@ class SpiderTest : public test_support::JobTest {
 
     static std::vector<std::string> urls(const project::SpiderList& list) {
         std::vector<std::string> out;
-        for (const auto& e : list) out.push_back(e.node.url);
+        for (const auto& e : list.entries) out.push_back(e->node.url);
         return out;
     }
 
@@ -194,7 +194,7 @@ TEST_F(SpiderTest, LinkListOrderIgnoreListAndFoundFileCounters) {
     EXPECT_EQ(urls(project::link_list()),
               (std::vector<std::string>{url("/rock.html"), url("/best.html"), url("/plain.html"),
                                         url("/live.html")}));
-    const project::SpiderEntry& plain = *std::next(project::link_list().begin(), 2);
+    const project::SpiderEntry& plain = project::link_list()[2];
     EXPECT_EQ(plain.files_found, 1u);
     EXPECT_EQ(plain.node.status, app::kStatusFilesFound);
     EXPECT_EQ(plain.node.marked, 1);
@@ -210,7 +210,7 @@ TEST_F(SpiderTest, LinkListShedsLinksThatLedToNoFile) {
     // head went.
     EXPECT_EQ(project::link_list().size(), 199u);
     EXPECT_EQ(project::link_list().front().node.url, url("/first.html"));
-    EXPECT_EQ(std::next(project::link_list().begin())->node.url, url("/p16.html"));
+    EXPECT_EQ(project::link_list()[1].node.url, url("/p16.html"));
     EXPECT_EQ(app::search_counters().examined, 215);
 }
 
@@ -280,8 +280,8 @@ TEST_F(SpiderTest, JobsOnTheSpidersLists) {
 
     // A crawl from the marked page links (b.html only) adds what it finds.
     std::vector<project::ProjectNode*> marked;
-    for (auto& e : project::link_list()) {
-        if (e.node.url == url("/b.html")) marked.push_back(&e.node);
+    for (const auto& e : project::link_list().entries) {
+        if (e->node.url == url("/b.html")) marked.push_back(&e->node);
     }
     ASSERT_TRUE(run(
         app::job_request(app::JobKind::kSpiderMarked, app::rows_of(project::link_list()), marked)));
@@ -290,7 +290,7 @@ TEST_F(SpiderTest, JobsOnTheSpidersLists) {
 
     // Verify every found file, then download them.
     std::vector<project::ProjectNode*> files;
-    for (auto& e : project::file_list()) files.push_back(&e.node);
+    for (const auto& e : project::file_list().entries) files.push_back(&e->node);
     ASSERT_TRUE(run(app::job_request(app::JobKind::kVerifyFiles, files, files)));
     EXPECT_EQ(files[0]->status, app::kLinkOk);
     EXPECT_EQ(files[1]->status, app::kLinkFailed);

@@ -53,8 +53,8 @@ class ProjectFileTest : public test_support::DataDirTest {
         project::insert_search_root();
         project::reset_project_parameters(std::nullopt);
         project::project_file_name() = "test.mws";
-        project::link_list().clear();
-        project::file_list().clear();
+        project::clear_list(project::link_list());
+        project::clear_list(project::file_list());
     }
     void TearDown() override {
         project::clear_tree();
@@ -293,13 +293,23 @@ TEST_F(ProjectFileTest, ProjectOperations) {
 
 class CountingObserver : public project::TreeObserver {
   public:
-    void node_inserted(ProjectNode& n) override { inserted += n.name + ","; }
-    void node_removing(ProjectNode& n) override { removed += n.name + ","; }
-    void node_changed(ProjectNode&) override {}
-    void tree_cleared() override { ++cleared; }
+    void insert_done(ProjectNode* parent, int first, int last) override {
+        for (int row = first; row <= last; ++row) inserted += name_at(parent, row) + ",";
+    }
+    // From the last row up, as a view takes rows out one by one without
+    // renumbering the ones still to go.
+    void about_to_remove(ProjectNode* parent, int first, int last) override {
+        for (int row = last; row >= first; --row) removed += name_at(parent, row) + ",";
+    }
+    void reset_done() override { ++cleared; }
     std::string inserted;
     std::string removed;
     int cleared = 0;
+
+  private:
+    static const std::string& name_at(const ProjectNode* parent, int row) {
+        return project::children_of(parent)[static_cast<std::size_t>(row)]->name;
+    }
 };
 
 TEST_F(ProjectFileTest, ViewsHearOfChanges) {
