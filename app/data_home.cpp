@@ -1,8 +1,16 @@
 #include "app/data_home.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace app {
 
@@ -70,25 +78,73 @@ std::string find_share_dir() {
     return {};
 }
 
-bool enter_data_home(const std::string& dir, const std::string& share_dir, std::string& error) {
+DataHomeLock::DataHomeLock(DataHomeLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+DataHomeLock& DataHomeLock::operator=(DataHomeLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+DataHomeLock::~DataHomeLock() {
+    release();
+}
+
+bool DataHomeLock::take(const std::string& dir, std::string& error, bool& in_use) {
+    release();
+    in_use = false;
+    const std::string path = (fs::path(dir) / kLockFile).string();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        error = "cannot lock data directory '" + dir + "': " + std::strerror(errno);
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int why = errno;
+        ::close(fd);
+        in_use = why == EWOULDBLOCK;
+        error = why == EWOULDBLOCK
+                    ? "data directory '" + dir + "' is in use by another Dravonel"
+                    : "cannot lock data directory '" + dir + "': " + std::strerror(why);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void DataHomeLock::release() {
+    if (fd_ >= 0) ::close(fd_);  // closing the descriptor drops the lock
+    fd_ = -1;
+}
+
+HomeEntry enter_data_home(const std::string& dir, const std::string& share_dir, DataHomeLock& lock,
+                          std::string& error) {
     std::error_code ec;
     if (dir.empty()) {
         error = "no data directory";
-        return false;
+        return HomeEntry::kFailed;
     }
+    const bool existed = is_dir(dir);
     fs::create_directories(dir, ec);
     if (ec || !is_dir(dir)) {
         error = "cannot create data directory '" + dir + "'" + (ec ? ": " + ec.message() : "");
-        return false;
+        return HomeEntry::kFailed;
     }
+    // A directory made here holds config.ini with its passwords; one the user
+    // made keeps the mode the user gave it.
+    if (!existed) ::chmod(dir.c_str(), 0700);
+    bool in_use = false;
+    if (!lock.take(dir, error, in_use)) return in_use ? HomeEntry::kInUse : HomeEntry::kFailed;
     const bool same = !share_dir.empty() && fs::equivalent(share_dir, dir, ec);
-    if (!share_dir.empty() && !same && !seed(share_dir, dir, error)) return false;
+    if (!share_dir.empty() && !same && !seed(share_dir, dir, error)) return HomeEntry::kFailed;
     fs::current_path(dir, ec);
     if (ec) {
         error = "cannot enter data directory '" + dir + "': " + ec.message();
-        return false;
+        return HomeEntry::kFailed;
     }
-    return true;
+    return HomeEntry::kEntered;
 }
 
 }  // namespace app

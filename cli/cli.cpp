@@ -155,9 +155,14 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     if (command->needs == Needs::Nothing) return command->run(call);
 
     std::string error;
-    if (!app::enter_data_home(app::choose_data_home(home), app::find_share_dir(), error)) {
+    app::DataHomeLock lock;
+    const app::HomeEntry entry =
+        app::enter_data_home(app::choose_data_home(home), app::find_share_dir(), lock, error);
+    if (entry != app::HomeEntry::kEntered) {
         err << "dravonel: " << error << '\n';
-        return kExitUsage;
+        // Another program at work on the directory is no fault of the
+        // command line's.
+        return entry == app::HomeEntry::kInUse ? kExitFailed : kExitUsage;
     }
     // Normal operation writes no log; --log is for rule authors and reports.
     app::set_logging(keep_log);

@@ -36,22 +36,23 @@ void trim_line_end(std::string& line) {
     }
 }
 
-AtomicFile::AtomicFile(const std::string& path) : path_(path) {
+AtomicFile::AtomicFile(const std::string& path, FileAccess access) : path_(path) {
     temp_path_ = path + ".tmp-XXXXXX";
+    // mkstemp makes the temporary 0600, so nothing is readable by others
+    // before its mode is settled.
     int fd = ::mkstemp(temp_path_.data());
     if (fd < 0) {
         temp_path_.clear();
         return;
     }
-    // The new file keeps the old one's permissions (config.ini holds
-    // passwords); a first file gets the usual ones.
+    const mode_t limit = access == FileAccess::kOwnerOnly ? 0600 : 07777;
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0) {
-        ::fchmod(fd, old.st_mode & 07777);
+        ::fchmod(fd, old.st_mode & 07777 & limit);
     } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
+        ::fchmod(fd, 0666 & ~mask & limit);
     }
     file_ = ::fdopen(fd, "wb");
     if (file_ == nullptr) {

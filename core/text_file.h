@@ -32,9 +32,15 @@ void trim_line_end(std::string& line);
 // Writes a file by way of a temporary file in the same directory that is
 // renamed over the old one only when everything was written and flushed, so
 // a failed or interrupted write leaves the old file whole.
+// Who may read a file written: everybody as the umask allows, or its owner
+// alone (a file that holds a password).
+enum class FileAccess { kShared, kOwnerOnly };
+
 class AtomicFile {
   public:
-    explicit AtomicFile(const std::string& path);
+    // The new file keeps the old one's permissions; an owner-only file is
+    // never more open than 0600, and a stricter old mode stays.
+    explicit AtomicFile(const std::string& path, FileAccess access = FileAccess::kShared);
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
     ~AtomicFile();  // an uncommitted temporary file is removed

@@ -112,7 +112,8 @@ std::string settings_text(const SettingTable& table) {
 }
 
 int write_settings_file(const char* name, const SettingTable& table) {
-    core::AtomicFile file(name);
+    // config.ini holds the proxy passwords: its owner alone may read it.
+    core::AtomicFile file(name, core::FileAccess::kOwnerOnly);
     if (!file.is_open()) return -1;
     int written = 0;
     for (const SettingEntry& e : table) {

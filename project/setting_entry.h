@@ -43,8 +43,9 @@ int read_settings_file(const char* name, const SettingTable& table, bool allow_p
 bool apply_setting_line(const std::string& line, const SettingTable& table);
 
 // Writes the table in order ("key=value" lines; empty texts are left out)
-// through a temporary file renamed over the old one. The number of entries
-// written, or -1 when the file could not be written.
+// through a temporary file renamed over the old one, readable by its owner
+// alone (it holds passwords). The number of entries written, or -1 when the
+// file could not be written.
 int write_settings_file(const char* name, const SettingTable& table);
 
 // "key=value\n" for every entry that is written, in table order.

@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -97,6 +98,32 @@ TEST_F(CliTest, HomeFromTheEnvironmentAndLogSwitch) {
     ::unsetenv("DRAVONEL_HOME");
     EXPECT_EQ(logged.status, 0);
     EXPECT_NE(read_file("envhome/Default.log").find("Log begun\n"), std::string::npos);
+}
+
+TEST_F(CliTest, OneProgramPerDataDirectoryAndPrivateFiles) {
+    ASSERT_EQ(run({"--home", "fresh", "engines", "--none"}).status, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat("fresh", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);  // made here: its owner's alone
+    ASSERT_EQ(::stat("fresh/config.ini", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);  // it holds the proxy passwords
+    const std::string saved = read_file("fresh/config.ini");
+
+    // While another program holds the directory, a command says so, naming
+    // the directory, and changes nothing.
+    app::DataHomeLock other;
+    std::string error;
+    bool in_use = false;
+    ASSERT_TRUE(other.take("fresh", error, in_use)) << error;
+    Result refused = run({"--home", "fresh", "engines", "--all"});
+    EXPECT_EQ(refused.status, cli::kExitFailed);
+    EXPECT_NE(refused.err.find("'fresh' is in use by another Dravonel"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(refused.err.find('\n'), refused.err.size() - 1);
+    EXPECT_EQ(read_file("fresh/config.ini"), saved);
+    other.release();
+    EXPECT_EQ(run({"--home", "fresh", "engines", "--all"}).status, 0);
+    EXPECT_NE(read_file("fresh/config.ini"), saved);
 }
 
 TEST_F(CliTest, HomeThatCannotBeMadeIsBadInput) {

@@ -55,6 +55,35 @@ TEST_F(TextFileTest, AtomicFileReplacesOnlyOnCommit) {
     EXPECT_EQ(files, 1);
 }
 
+TEST_F(TextFileTest, OwnerOnlyFilesAreNeverMoreOpenThanTheirOwner) {
+    struct Case {
+        int old_mode;  // -1: no old file
+        core::FileAccess access;
+        unsigned expected;
+    };
+    const mode_t mask = ::umask(022);
+    const Case cases[] = {
+        {-1, core::FileAccess::kOwnerOnly, 0600},   {0644, core::FileAccess::kOwnerOnly, 0600},
+        {0400, core::FileAccess::kOwnerOnly, 0400}, {0666, core::FileAccess::kOwnerOnly, 0600},
+        {-1, core::FileAccess::kShared, 0644},      {0640, core::FileAccess::kShared, 0640},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.old_mode);
+        std::remove("secret.ini");
+        if (c.old_mode >= 0) {
+            write_file("secret.ini", "old");
+            ::chmod("secret.ini", static_cast<mode_t>(c.old_mode));
+        }
+        core::AtomicFile f("secret.ini", c.access);
+        f.printf("fpass=x");
+        ASSERT_TRUE(f.commit());
+        struct stat st {};
+        ASSERT_EQ(::stat("secret.ini", &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.expected);
+    }
+    ::umask(mask);
+}
+
 TEST_F(TextFileTest, FailedCommitLeavesTheOldFile) {
     std::filesystem::create_directory("target");  // rename over a directory fails
     core::AtomicFile f("target");
