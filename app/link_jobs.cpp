@@ -26,15 +26,11 @@ constexpr uint16_t kNotVerifiedBit = project::kStatusNotVerified;
 class PageFiles : public crawl::CrawlOwner {
   public:
     uint32_t Page_Arrived(crawl::CrawlPage /*page*/) override { return crawl::kDispatchReport; }
-    void Page_Failed(crawl::CrawlPage /*page*/) override {}
     void Link_Found(crawl::CrawlPage link) override {
         if (link.url.classify(crawl::media_type_patterns(), true) == crawl::kMediaKind) {
             found.push_back(link);
         }
     }
-    bool Group_Continues(crawl::CrawlPage /*link*/) override { return false; }
-    bool Follow_Link(crawl::CrawlPage /*link*/) override { return false; }
-    void Crawl_Finished() override {}
 
     std::vector<crawl::CrawlPage> found;
 };

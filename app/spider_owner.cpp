@@ -218,10 +218,6 @@ void SpiderOwner::shed_found_files() {
     }
 }
 
-bool SpiderOwner::Group_Continues(crawl::CrawlPage /*link*/) {
-    return false;
-}
-
 void SpiderOwner::Crawl_Finished() {
     stop_search();
 }

@@ -18,11 +18,7 @@ namespace {
 class QuietOwner : public crawl::CrawlOwner {
   public:
     uint32_t Page_Arrived(crawl::CrawlPage /*page*/) override { return 0xFFFF; }
-    void Page_Failed(crawl::CrawlPage /*page*/) override {}
     void Link_Found(crawl::CrawlPage page) override { benchmark::DoNotOptimize(page.tag); }
-    bool Group_Continues(crawl::CrawlPage /*page*/) override { return false; }
-    bool Follow_Link(crawl::CrawlPage /*page*/) override { return false; }
-    void Crawl_Finished() override {}
     // Nothing is sent: every page stays pending.
     int Max_Connections() override { return 0; }
 };

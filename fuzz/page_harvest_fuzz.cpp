@@ -13,7 +13,6 @@ namespace {
 class Reader : public crawl::CrawlOwner {
   public:
     uint32_t Page_Arrived(crawl::CrawlPage) override { return 0xFFFFFFFF; }
-    void Page_Failed(crawl::CrawlPage) override {}
     void Link_Found(crawl::CrawlPage page) override {
         // Every stored form a harvest makes must read back to the same address.
         core::ByteBuffer stream;
@@ -22,9 +21,6 @@ class Reader : public crawl::CrawlOwner {
         crawl::read_page(stream, back);
         if (back.Address_Text() != page.Address_Text()) __builtin_trap();
     }
-    bool Group_Continues(crawl::CrawlPage) override { return false; }
-    bool Follow_Link(crawl::CrawlPage) override { return false; }
-    void Crawl_Finished() override {}
 };
 
 }  // namespace
