@@ -9,6 +9,7 @@
 
 #include "core/log.h"
 #include "crawl/crawl_session.h"
+#include "crawl/ignore_store.h"
 #include "html/html_tokenizer.h"
 #include "tests/crawl/recording_owner.h"
 #include "tests/support/data_dir_test.h"
@@ -49,7 +50,7 @@ class HarvestTest : public test_support::DataDirTest {
         if (body.size() <= static_cast<std::size_t>(crawl::kMaxPageBody)) tokenizer.set_text(body);
         core::ByteBuffer stream(crawl::kHarvestStreamStep, crawl::kHarvestStreamStep);
         bool ok = crawl::Process_Page(page, stream, tokenizer, static_cast<int64_t>(body.size()));
-        crawl::Dispatch_Links(&owner_, stream, bits);
+        crawl::Dispatch_Links(&owner_, stream, bits, &crawl::CrawlClass::instance());
         return ok;
     }
 
@@ -233,7 +234,7 @@ TEST_F(HarvestTest, TooLargePagesGoToTheIgnoreStore) {
     std::string over = exact + " ";
     EXPECT_FALSE(harvest(over, 0xFFFF, page_at("http://site.test/big.html")));
     EXPECT_EQ(owner_.found.size(), 1u);
-    core::FlatFile* store = session.Ignore_Store();
+    core::FlatFile* store = crawl::ignore_store();
     ASSERT_NE(store, nullptr);
     core::FlatHandle h = store->Find("http://site.test/big.html");
     ASSERT_FALSE(h.Is_Null());
