@@ -11,7 +11,6 @@
 #include "core/log.h"
 #include "crawl/crawl_session.h"
 #include "crawl/page_harvest.h"
-#include "html/html_tokenizer.h"
 
 namespace {
 
@@ -67,10 +66,7 @@ void BM_HarvestPage(benchmark::State& state) {
     page.url.set("http://bench.test/search/results.html");
     QuietOwner owner;
     for (auto _ : state) {
-        html::HtmlTokenizer tokenizer(body);
-        core::ByteBuffer stream(crawl::kHarvestStreamStep, crawl::kHarvestStreamStep);
-        crawl::Process_Page(page, stream, tokenizer, static_cast<int64_t>(body.size()));
-        crawl::Dispatch_Links(&owner, stream, crawl::kDispatchReport);
+        crawl::harvest_body(page, body, &owner, crawl::kDispatchReport);
     }
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(body.size()));

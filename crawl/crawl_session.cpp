@@ -11,7 +11,6 @@
 #include "core/log.h"
 #include "crawl/ignore_store.h"
 #include "crawl/page_harvest.h"
-#include "html/html_tokenizer.h"
 #include "net/http_client.h"
 #include "net/http_response.h"
 #include "platform/notifier.h"
@@ -369,13 +368,7 @@ bool CrawlClass::Page_Completed(CrawlPage page, net::HttpConnection* c) {
         const std::string_view body = c->body();
         if (page.url.classify() == net::kLinkPage && c->headers_complete) {
             write_trace_file(kLastPageFile, body.data(), body.size());
-            html::HtmlTokenizer tokenizer;
-            // Too large a body is not even tokenized.
-            if (body.size() <= static_cast<std::size_t>(kMaxPageBody)) tokenizer.set_text(body);
-            core::ByteBuffer stream(kHarvestStreamStep, kHarvestStreamStep);
-            Process_Page(page, stream, tokenizer, static_cast<int64_t>(body.size()),
-                         owner_->Wants_Link_Context());
-            Dispatch_Links(owner_, stream, bits, this);
+            harvest_body(page, body, owner_, bits, this);
             return true;
         }
         return false;

@@ -238,4 +238,16 @@ bool Dispatch_Links(CrawlOwner* owner, core::ByteBuffer& stream, uint32_t bits,
     return true;
 }
 
+bool harvest_body(const CrawlPage& page, std::string_view body, CrawlOwner* owner, uint32_t bits,
+                  FollowTarget* follow) {
+    html::HtmlTokenizer tokenizer;
+    if (body.size() <= static_cast<std::size_t>(kMaxPageBody)) tokenizer.set_text(body);
+    core::ByteBuffer stream(kHarvestStreamStep, kHarvestStreamStep);
+    const bool with_context = owner == nullptr || owner->Wants_Link_Context();
+    if (!Process_Page(page, stream, tokenizer, static_cast<int64_t>(body.size()), with_context)) {
+        return false;
+    }
+    return Dispatch_Links(owner, stream, bits, follow);
+}
+
 }  // namespace crawl

@@ -4,10 +4,11 @@
 // Dispatch_Links reads the stream back in page order, gives each link the
 // text before and after it, and hands it to the owner (and, when the owner
 // wants links followed and the link is in scope, to the follow target's
-// fetch).
+// fetch). harvest_body does both for one page body.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/t_string.h"
 #include "crawl/crawl_owner.h"
@@ -45,7 +46,14 @@ class FollowTarget {
     virtual bool Start_Fetch(const CrawlPage& page) = 0;
 };
 
-// The tokenizer is loaded with the page body (or left empty for a body
+// Harvests the links of one page body and dispatches them to the owner with
+// the bits of Page_Arrived, with their surroundings when the owner wants
+// them. A body over kMaxPageBody is not even tokenized. False when the body
+// was too large to harvest.
+bool harvest_body(const CrawlPage& page, std::string_view body, CrawlOwner* owner, uint32_t bits,
+                  FollowTarget* follow = nullptr);
+
+// The steps of harvest_body. The tokenizer is loaded with the page body (or left empty for a body
 // over the limit); body_length is the body's length in bytes. False when
 // the page was too large to harvest.
 // With with_context false the links carry no surroundings (see

@@ -6,7 +6,6 @@
 #include "core/log.h"
 #include "crawl/crawl_owner.h"
 #include "crawl/page_harvest.h"
-#include "html/html_tokenizer.h"
 
 namespace {
 
@@ -31,11 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     crawl::CrawlPage page;
     page.url.set("http://fuzz.example/dir/page.html");
     page.name = "fuzz";
-    html::HtmlTokenizer tokenizer;
-    if (body.size() <= static_cast<std::size_t>(crawl::kMaxPageBody)) tokenizer.set_text(body);
-    core::ByteBuffer stream(crawl::kHarvestStreamStep, crawl::kHarvestStreamStep);
-    if (!crawl::Process_Page(page, stream, tokenizer, static_cast<int64_t>(body.size()))) return 0;
     Reader owner;
-    crawl::Dispatch_Links(&owner, stream, 0xFFFFFFFF);
+    crawl::harvest_body(page, body, &owner, 0xFFFFFFFF);
     return 0;
 }

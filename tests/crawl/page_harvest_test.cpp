@@ -10,7 +10,6 @@
 #include "core/log.h"
 #include "crawl/crawl_session.h"
 #include "crawl/ignore_store.h"
-#include "html/html_tokenizer.h"
 #include "tests/crawl/recording_owner.h"
 #include "tests/support/data_dir_test.h"
 
@@ -46,12 +45,7 @@ class HarvestTest : public test_support::DataDirTest {
     // Harvests and dispatches the page with the given bits.
     bool harvest(const std::string& body, uint32_t bits = 0xFFFF,
                  const crawl::CrawlPage& page = page_at(kPageUrl)) {
-        html::HtmlTokenizer tokenizer;
-        if (body.size() <= static_cast<std::size_t>(crawl::kMaxPageBody)) tokenizer.set_text(body);
-        core::ByteBuffer stream(crawl::kHarvestStreamStep, crawl::kHarvestStreamStep);
-        bool ok = crawl::Process_Page(page, stream, tokenizer, static_cast<int64_t>(body.size()));
-        crawl::Dispatch_Links(&owner_, stream, bits, &crawl::CrawlClass::instance());
-        return ok;
+        return crawl::harvest_body(page, body, &owner_, bits, &crawl::CrawlClass::instance());
     }
 
     std::vector<std::string> found_urls() const {
