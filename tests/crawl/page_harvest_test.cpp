@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -243,23 +243,51 @@ TEST_F(HarvestTest, TooLargePagesGoToTheIgnoreStore) {
               std::string::npos);
 }
 
-TEST_F(HarvestTest, HostileMarkupIsHarvestedWithoutHarm) {
-    std::vector<std::string> pages;
-    for (const auto& entry : std::filesystem::directory_iterator(DRAVONEL_TOKENIZER_SEEDS)) {
-        pages.push_back(test_support::read_file(entry.path().string()));
-    }
+TEST_F(HarvestTest, HostileMarkupYieldsOnlyTheLinksItSpells) {
+    using Links = std::vector<std::pair<std::string, std::string>>;  // name, address
+    // Anchors that are never closed, up to the size limit: each name ends
+    // at the next anchor instead of running on through the page.
     std::string unclosed;
-    for (int i = 0; i < 20000; ++i) unclosed += "<a href=p" + std::to_string(i) + ".html>t";
-    pages.push_back(unclosed);
-    pages.push_back(std::string(140000, '<'));
-    pages.push_back("<a href=\"x.html\"<img src=<frame src=>>><tr></tr></tr></li><a href=");
-    pages.push_back(std::string("<a href=z.html>\0hidden</a>", 26));
-    pages.push_back("<img src=\"\" alt=\"\"><a href=\"#\">#</a><a href=\"http://\">h</a>");
-    for (const std::string& p : pages) {
-        owner_.found.clear();
-        harvest(p.substr(0, crawl::kMaxPageBody));
+    Links each_named_t;
+    for (int i = 0;; ++i) {
+        const std::string file = "p" + std::to_string(i) + ".html";
+        const std::string anchor = "<a href=" + file + ">t";
+        if (unclosed.size() + anchor.size() > static_cast<std::size_t>(crawl::kMaxPageBody)) break;
+        unclosed += anchor;
+        each_named_t.emplace_back("t", "http://site.test/music/" + file);
     }
-    SUCCEED();
+    struct Row {
+        const char* what;
+        std::string page;
+        Links links;
+    };
+    const Row rows[] = {
+        {"unclosed anchors", unclosed, each_named_t},
+        {"nothing but tag openings", std::string(crawl::kMaxPageBody, '<'), {}},
+        {"tags opened inside tags, an address cut off",
+         "<a href=\"x.html\"<img src=<frame src=>>><tr></tr></tr></li><a href=",
+         {{"No Title", "http://site.test/music/x.html"}}},
+        {"a NUL inside an anchor's name",
+         std::string("<a href=z.html>\0hidden</a>", 26),
+         {{"No Title", "http://site.test/music/z.html"}}},
+        {"empty, fragment-only and host-less addresses",
+         "<img src=\"\" alt=\"\"><a href=\"#\">#</a><a href=\"http://\">h</a>",
+         {{"#", "http://site.test/music/index.html#"}, {"h", "http://site.test/music/"}}},
+    };
+    for (const Row& r : rows) {
+        owner_.found.clear();
+        EXPECT_TRUE(harvest(r.page)) << r.what;
+        Links got;
+        for (const auto& s : owner_.found) got.emplace_back(s.name, s.url);
+        // The first difference only: the rows hold thousands of links.
+        EXPECT_EQ(got.size(), r.links.size()) << r.what;
+        const auto [g, e] = std::mismatch(got.begin(), got.end(), r.links.begin(), r.links.end());
+        if (g != got.end() && e != r.links.end()) {
+            ADD_FAILURE() << r.what << ", link " << g - got.begin() << ": \""
+                          << g->first.substr(0, 40) << "\" " << g->second << ", not \"" << e->first
+                          << "\" " << e->second;
+        }
+    }
 }
 
 }  // namespace
