@@ -25,7 +25,8 @@ fuzz-build: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz
 
-# Each fuzz target runs briefly from its seeds; new findings go to crashes/.
+# Each fuzz target runs briefly from its seeds; new findings go to crashes/,
+# inputs that reach new code join the seeds.
 fuzz-smoke: fuzz-build
 	bash scripts/fuzz-smoke.sh $(FUZZ_SECONDS)
 
