@@ -11,7 +11,6 @@
 #include "crawl/crawl_session.h"
 #include "crawl/media_types.h"
 #include "crawl/page_harvest.h"
-#include "html/html_tokenizer.h"
 #include "net/http_client.h"
 #include "project/spider_lists.h"
 
@@ -25,15 +24,11 @@ constexpr uint16_t kNotVerifiedBit = project::kStatusNotVerified;
 class PageFiles : public crawl::CrawlOwner {
   public:
     uint32_t Page_Arrived(crawl::CrawlPage /*page*/) override { return crawl::kDispatchReport; }
-    void Page_Failed(crawl::CrawlPage /*page*/) override {}
     void Link_Found(crawl::CrawlPage link) override {
         if (link.url.classify(crawl::media_type_patterns(), true) == crawl::kMediaKind) {
             found.push_back(link);
         }
     }
-    bool Group_Continues(crawl::CrawlPage /*link*/) override { return false; }
-    bool Follow_Link(crawl::CrawlPage /*link*/) override { return false; }
-    void Crawl_Finished() override {}
 
     std::vector<crawl::CrawlPage> found;
 };
@@ -190,14 +185,8 @@ int take_page_files(project::ProjectNode& link, std::string_view page_url,
                     std::string_view answer) {
     crawl::CrawlPage page;
     page.url.set(page_url);
-    html::HtmlTokenizer tokenizer;
-    if (answer.size() <= static_cast<std::size_t>(crawl::kMaxPageBody)) tokenizer.set_text(answer);
-    core::ByteBuffer stream(crawl::kHarvestStreamStep, crawl::kHarvestStreamStep);
-    if (!crawl::Process_Page(page, stream, tokenizer, static_cast<int64_t>(answer.size()))) {
-        return 0;
-    }
     PageFiles files;
-    crawl::Dispatch_Links(&files, stream, crawl::kDispatchReport);
+    if (!crawl::harvest_body(page, answer, &files, crawl::kDispatchReport)) return 0;
     std::set<std::string> known;
     for (const auto& child : link.children) known.insert(child->url);
     int added = 0;

@@ -229,10 +229,6 @@ void SpiderOwner::shed_found_files() {
     project::remove_entries(files, 0, static_cast<int>(oldest) - 1);
 }
 
-bool SpiderOwner::Group_Continues(crawl::CrawlPage /*link*/) {
-    return false;
-}
-
 void SpiderOwner::Crawl_Finished() {
     finish_job();
 }

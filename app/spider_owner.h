@@ -34,7 +34,6 @@ class SpiderOwner : public crawl::CrawlOwner {
     uint32_t Page_Arrived(crawl::CrawlPage page) override;
     void Page_Failed(crawl::CrawlPage page) override;
     void Link_Found(crawl::CrawlPage link) override;
-    bool Group_Continues(crawl::CrawlPage link) override;
     bool Follow_Link(crawl::CrawlPage link) override;
     void Crawl_Finished() override;
     int Max_Connections() override;

@@ -85,18 +85,9 @@ void VerifyOwner::Page_Failed(crawl::CrawlPage page) {
     refresh_counters();
 }
 
-void VerifyOwner::Link_Found(crawl::CrawlPage /*link*/) {}
-
-bool VerifyOwner::Group_Continues(crawl::CrawlPage /*link*/) {
-    return false;
-}
-
 bool VerifyOwner::Follow_Link(crawl::CrawlPage /*link*/) {
     return true;
 }
-
-// The job ends when the client has no connection left, not here.
-void VerifyOwner::Crawl_Finished() {}
 
 int VerifyOwner::Max_Connections() {
     return kVerifyConnections;

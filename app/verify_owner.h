@@ -1,7 +1,8 @@
 // Link verification: every marked file link and URL link of a list of
 // nodes is probed with a HEAD request through the crawl session, and the
 // outcome is written into the node's status. Nothing found on a probed
-// page is harvested, reported or followed.
+// page is harvested, reported or followed. The job ends when the client
+// has no connection left, not when the crawl finishes.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +25,7 @@ class VerifyOwner : public crawl::CrawlOwner, public project::TreeObserver {
   public:
     uint32_t Page_Arrived(crawl::CrawlPage page) override;
     void Page_Failed(crawl::CrawlPage page) override;
-    void Link_Found(crawl::CrawlPage link) override;
-    bool Group_Continues(crawl::CrawlPage link) override;
     bool Follow_Link(crawl::CrawlPage link) override;
-    void Crawl_Finished() override;
     int Max_Connections() override;
     bool Wants_Link_Context() override { return false; }
 

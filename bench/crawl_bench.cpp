@@ -11,18 +11,13 @@
 #include "core/log.h"
 #include "crawl/crawl_session.h"
 #include "crawl/page_harvest.h"
-#include "html/html_tokenizer.h"
 
 namespace {
 
 class QuietOwner : public crawl::CrawlOwner {
   public:
     uint32_t Page_Arrived(crawl::CrawlPage /*page*/) override { return 0xFFFF; }
-    void Page_Failed(crawl::CrawlPage /*page*/) override {}
     void Link_Found(crawl::CrawlPage page) override { benchmark::DoNotOptimize(page.tag); }
-    bool Group_Continues(crawl::CrawlPage /*page*/) override { return false; }
-    bool Follow_Link(crawl::CrawlPage /*page*/) override { return false; }
-    void Crawl_Finished() override {}
     // Nothing is sent: every page stays pending.
     int Max_Connections() override { return 0; }
 };
@@ -71,10 +66,7 @@ void BM_HarvestPage(benchmark::State& state) {
     page.url.set("http://bench.test/search/results.html");
     QuietOwner owner;
     for (auto _ : state) {
-        html::HtmlTokenizer tokenizer(body);
-        core::ByteBuffer stream(crawl::kHarvestStreamStep, crawl::kHarvestStreamStep);
-        crawl::Process_Page(page, stream, tokenizer, static_cast<int64_t>(body.size()));
-        crawl::Dispatch_Links(&owner, stream, crawl::kDispatchReport);
+        crawl::harvest_body(page, body, &owner, crawl::kDispatchReport);
     }
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(body.size()));

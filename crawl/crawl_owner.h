@@ -22,18 +22,26 @@ class CrawlOwner {
     CrawlOwner& operator=(const CrawlOwner&) = default;
     virtual ~CrawlOwner() = default;
 
-    // Once per fetched page, before its links are harvested.
-    virtual uint32_t Page_Arrived(CrawlPage page) = 0;
+    // Every hook does nothing by default, so an owner states only what it
+    // uses: no links are reported or followed, none is grouped. The page is
+    // passed by value for the owners that keep or change it; the defaults
+    // leave it alone.
+    // NOLINTBEGIN(performance-unnecessary-value-param)
+
+    // Once per fetched page, before its links are harvested: the dispatch
+    // bits for its links.
+    virtual uint32_t Page_Arrived(CrawlPage /*page*/) { return 0; }
     // A transfer ended cancelled or failed.
-    virtual void Page_Failed(CrawlPage page) = 0;
+    virtual void Page_Failed(CrawlPage /*page*/) {}
     // Each harvested link, when the page's report bit is set.
-    virtual void Link_Found(CrawlPage page) = 0;
+    virtual void Link_Found(CrawlPage /*page*/) {}
     // True keeps the link in the current link's group instead of reporting it.
-    virtual bool Group_Continues(CrawlPage page) = 0;
+    virtual bool Group_Continues(CrawlPage /*page*/) { return false; }
     // Each harvested page link, when the page's follow bit is set: true to
     // fetch it (when it is also in scope).
-    virtual bool Follow_Link(CrawlPage page) = 0;
-    virtual void Crawl_Finished() = 0;
+    virtual bool Follow_Link(CrawlPage /*page*/) { return false; }
+    virtual void Crawl_Finished() {}
+    // NOLINTEND(performance-unnecessary-value-param)
     // Transfers allowed at once; asked before each start.
     virtual int Max_Connections() { return kDefaultMaxConnections; }
     // Whether harvested links carry their surroundings (the page they were

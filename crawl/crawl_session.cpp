@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstring>
+#include <optional>
 
 #include "core/crash_handler.h"
 #include "core/exc.h"
 #include "core/log.h"
+#include "crawl/ignore_store.h"
 #include "crawl/page_harvest.h"
-#include "html/html_tokenizer.h"
 #include "net/http_client.h"
 #include "net/http_response.h"
 #include "platform/notifier.h"
@@ -87,20 +87,6 @@ CrawlClass::CrawlClass() {
     (void)pool_pages_in_use();
 }
 
-CrawlClass::~CrawlClass() {
-    if (ignore_store_) {
-        try {
-            ignore_store_->Close();
-        } catch (...) {
-            // At exit the store's log already holds every change.
-        }
-    }
-}
-
-core::FlatFile* CrawlClass::Ignore_Store() {
-    return ignore_store_ && ignore_store_->Is_Open() ? ignore_store_.get() : nullptr;
-}
-
 void CrawlClass::Clear_Sets() {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     pending_.clear();
@@ -140,16 +126,7 @@ bool CrawlClass::Start_Crawl(CrawlOwner* owner, const std::string& start_text, i
     try {
         core::FaultGuard guard;
         std::lock_guard<std::recursive_mutex> hold(lock_);
-        if (Ignore_Store() == nullptr) {
-            auto store = std::make_unique<core::FlatFile>();
-            try {
-                store->Open(kIgnoreStoreFile, true, false);
-                ignore_store_ = std::move(store);
-            } catch (const core::tExc&) {
-                // Without the store the crawl goes on; nothing is skipped.
-                ignore_store_.reset();
-            }
-        }
+        open_ignore_store();
         if (!pending_.empty() || !active_.empty() || !done_.empty()) Clear_Sets();
         owner_ = owner;
         start_text_ = start_text;
@@ -248,16 +225,10 @@ bool CrawlClass::start_fetch(const CrawlPage& page, int& step) {
     const std::string key = copy->Address_Text();
     bool duplicate = !settle_known_depth(key, copy->depth);
     step = 3;
-    if (!duplicate && Ignore_Store() != nullptr) {
-        core::FlatHandle h = ignore_store_->Find(key.c_str());
-        if (!h.Is_Null()) {
-            core::ByteBuffer data;
-            int32_t size = 0;
-            if (ignore_store_->Get(h, data) && data.Size() >= 4) {
-                std::memcpy(&size, data.Data(), 4);
-            }
+    if (!duplicate) {
+        if (const std::optional<int32_t> size = ignored_size(key)) {
             core::log_message("Ignored File because of size restrictions\nUrl<%s>\nSize<%d>\n",
-                              key.c_str(), size);
+                              key.c_str(), *size);
             duplicate = true;
         }
     }
@@ -397,13 +368,7 @@ bool CrawlClass::Page_Completed(CrawlPage page, net::HttpConnection* c) {
         const std::string_view body = c->body();
         if (page.url.classify() == net::kLinkPage && c->headers_complete) {
             write_trace_file(kLastPageFile, body.data(), body.size());
-            html::HtmlTokenizer tokenizer;
-            // Too large a body is not even tokenized.
-            if (body.size() <= static_cast<std::size_t>(kMaxPageBody)) tokenizer.set_text(body);
-            core::ByteBuffer stream(kHarvestStreamStep, kHarvestStreamStep);
-            Process_Page(page, stream, tokenizer, static_cast<int64_t>(body.size()),
-                         owner_->Wants_Link_Context());
-            Dispatch_Links(owner_, stream, bits);
+            harvest_body(page, body, owner_, bits, this);
             return true;
         }
         return false;
@@ -418,10 +383,7 @@ void CrawlClass::Finish_Crawl() {
         core::FaultGuard guard;
         {
             std::lock_guard<std::recursive_mutex> hold(lock_);
-            if (ignore_store_) {
-                ignore_store_->Close();
-                ignore_store_.reset();
-            }
+            close_ignore_store();
         }
         if (!core::logging_off()) {
             ::mkdir("out", 0755);  // an existing directory or a failure is ignored

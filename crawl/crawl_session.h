@@ -20,13 +20,12 @@
 #include <mutex>
 #include <string>
 
-#include "core/flat_file.h"
 #include "crawl/crawl_owner.h"
 #include "crawl/crawl_page.h"
+#include "crawl/page_harvest.h"
 
 namespace crawl {
 
-inline constexpr const char* kIgnoreStoreFile = "IgnoreFil.dat";
 inline constexpr const char* kCrawlReportFile = "out/Crawl.xml";
 inline constexpr const char* kLastSizeFile = "lastfile.siz";
 inline constexpr const char* kLastPageFile = "lastfile.dat";
@@ -56,20 +55,20 @@ void set_connection_status_hook(ConnectionStatusHook hook);
 // "Critical Error [module-step]..." in the log and in a message box.
 void report_critical_error(const char* module, int step);
 
-class CrawlClass {
+class CrawlClass : public FollowTarget {
   public:
     static CrawlClass& instance();
 
     CrawlClass(const CrawlClass&) = delete;
     CrawlClass& operator=(const CrawlClass&) = delete;
-    ~CrawlClass();
+    ~CrawlClass() override = default;
 
     bool Start_Crawl(CrawlOwner* owner, const std::string& start_text, int32_t scope_mode,
                      int32_t max_depth);
     bool Add_Link(const CrawlPage& page);
     bool Run_Crawl();
     bool Dispatch_Pending(int n);
-    bool Start_Fetch(const CrawlPage& page);
+    bool Start_Fetch(const CrawlPage& page) override;
     // The completion callback handed to every transfer; 2 asks the client
     // to follow a redirect.
     static int On_Fetch_Complete(net::HttpConnection* connection, void* user_data);
@@ -77,14 +76,12 @@ class CrawlClass {
     void Finish_Crawl();
 
     // The scope test applied to harvested links.
-    bool In_Scope(const CrawlPage& link) const;
+    bool In_Scope(const CrawlPage& link) const override;
 
     CrawlOwner* Owner() const { return owner_; }
     const std::string& Scope_Key() const { return scope_key_; }
     int32_t Scope_Mode() const { return scope_mode_; }
     int32_t Max_Depth() const { return max_depth_; }
-    // The ignore store while a crawl holds it open; null otherwise.
-    core::FlatFile* Ignore_Store();
 
     std::size_t Pending_Count() const { return pending_.size(); }
     std::size_t Active_Count() const { return active_.size(); }
@@ -121,7 +118,6 @@ class CrawlClass {
     PageSet done_;
     uint64_t unnamed_ = 0;  // keys for pages without an address
     std::size_t refetched_ = 0;
-    std::unique_ptr<core::FlatFile> ignore_store_;
     std::recursive_mutex lock_;
 };
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/log.h"
-#include "crawl/crawl_session.h"
+#include "crawl/ignore_store.h"
 #include "html/html_tokenizer.h"
 #include "html/tag_table.h"
 
@@ -103,7 +103,7 @@ bool exhausted(const core::ByteBuffer& stream) {
     return stream.Read_Pos() > stream.Write_Pos() - 8;
 }
 
-void dispatch(CrawlOwner* owner, CrawlPage& link, const std::string& before,
+void dispatch(CrawlOwner* owner, FollowTarget* follow, CrawlPage& link, const std::string& before,
               const std::string& after, uint32_t bits) {
     if (owner->Wants_Link_Context()) {
         append_text_record(link.link_context, kRecordBefore, before);
@@ -111,10 +111,9 @@ void dispatch(CrawlOwner* owner, CrawlPage& link, const std::string& before,
     }
     if ((bits & kDispatchReport) != 0) owner->Link_Found(link);
     if ((bits & kDispatchFollow) != 0 && link.url.classify() == net::kLinkPage) {
-        CrawlClass& session = CrawlClass::instance();
-        const bool in_scope = session.In_Scope(link);
+        const bool in_scope = follow != nullptr && follow->In_Scope(link);
         const bool wanted = owner->Follow_Link(link);
-        if (in_scope && wanted && !link.url.has_anchor()) session.Start_Fetch(link);
+        if (in_scope && wanted && !link.url.has_anchor()) follow->Start_Fetch(link);
     }
 }
 
@@ -128,9 +127,7 @@ bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTok
         const auto size = static_cast<int32_t>(body_length);
         core::log_message("File Ignored, Too Large.\nLink<%s>\nSrc<%s>\nSize<%d>\n",
                           address.c_str(), source.c_str(), size);
-        if (core::FlatFile* store = CrawlClass::instance().Ignore_Store(); store != nullptr) {
-            store->Put(address.c_str(), &size, 4);
-        }
+        ignore_page(address, size);
         return false;
     }
     HarvestState st;
@@ -191,7 +188,8 @@ bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTok
     return true;
 }
 
-bool Dispatch_Links(CrawlOwner* owner, core::ByteBuffer& stream, uint32_t bits) {
+bool Dispatch_Links(CrawlOwner* owner, core::ByteBuffer& stream, uint32_t bits,
+                    FollowTarget* follow) {
     if (owner == nullptr) return true;
     const bool with_context = owner->Wants_Link_Context();
     stream.Set_Read_Pos(0);
@@ -226,7 +224,7 @@ bool Dispatch_Links(CrawlOwner* owner, core::ByteBuffer& stream, uint32_t bits) 
             }
             if (link_wanted) break;
         }
-        if (current_wanted) dispatch(owner, current, before, after, bits);
+        if (current_wanted) dispatch(owner, follow, current, before, after, bits);
         before = after;
         after.clear();
         if (!read_any) {
@@ -236,8 +234,20 @@ bool Dispatch_Links(CrawlOwner* owner, core::ByteBuffer& stream, uint32_t bits) 
         current = link;
         current_wanted = link_wanted;
     }
-    if (current_wanted) dispatch(owner, current, before, after, bits);
+    if (current_wanted) dispatch(owner, follow, current, before, after, bits);
     return true;
+}
+
+bool harvest_body(const CrawlPage& page, std::string_view body, CrawlOwner* owner, uint32_t bits,
+                  FollowTarget* follow) {
+    html::HtmlTokenizer tokenizer;
+    if (body.size() <= static_cast<std::size_t>(kMaxPageBody)) tokenizer.set_text(body);
+    core::ByteBuffer stream(kHarvestStreamStep, kHarvestStreamStep);
+    const bool with_context = owner == nullptr || owner->Wants_Link_Context();
+    if (!Process_Page(page, stream, tokenizer, static_cast<int64_t>(body.size()), with_context)) {
+        return false;
+    }
+    return Dispatch_Links(owner, stream, bits, follow);
 }
 
 }  // namespace crawl

@@ -3,10 +3,12 @@
 // deeper into a stream, each after the plain text that stood before it;
 // Dispatch_Links reads the stream back in page order, gives each link the
 // text before and after it, and hands it to the owner (and, when the owner
-// wants links followed and the link is in scope, to the session's fetch).
+// wants links followed and the link is in scope, to the follow target's
+// fetch). harvest_body does both for one page body.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/t_string.h"
 #include "crawl/crawl_owner.h"
@@ -18,7 +20,8 @@ class HtmlTokenizer;
 
 namespace crawl {
 
-// Larger bodies are not harvested and go to the ignore store.
+// Larger bodies are not harvested and go to the ignore store (see
+// crawl/ignore_store.h).
 inline constexpr int64_t kMaxPageBody = 150000;
 // Text gathered before a link stops growing once it holds this much.
 inline constexpr std::size_t kMaxPrecedingText = 10000;
@@ -29,7 +32,28 @@ inline constexpr int32_t kHarvestStreamStep = 10000;
 // page of unclosed anchors costs linear time.
 inline constexpr int kAnchorLookAhead = 4096;
 
-// The tokenizer is loaded with the page body (or left empty for a body
+// Where the page links an owner wants followed go: the crawl session. The
+// harvest needs none; without one no link is fetched.
+class FollowTarget {
+  public:
+    FollowTarget() = default;
+    FollowTarget(const FollowTarget&) = delete;
+    FollowTarget& operator=(const FollowTarget&) = delete;
+    virtual ~FollowTarget() = default;
+
+    // Only links in scope are fetched.
+    virtual bool In_Scope(const CrawlPage& link) const = 0;
+    virtual bool Start_Fetch(const CrawlPage& page) = 0;
+};
+
+// Harvests the links of one page body and dispatches them to the owner with
+// the bits of Page_Arrived, with their surroundings when the owner wants
+// them. A body over kMaxPageBody is not even tokenized. False when the body
+// was too large to harvest.
+bool harvest_body(const CrawlPage& page, std::string_view body, CrawlOwner* owner, uint32_t bits,
+                  FollowTarget* follow = nullptr);
+
+// The steps of harvest_body. The tokenizer is loaded with the page body (or left empty for a body
 // over the limit); body_length is the body's length in bytes. False when
 // the page was too large to harvest.
 // With with_context false the links carry no surroundings (see
@@ -38,8 +62,9 @@ bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTok
                   int64_t body_length, bool with_context = true);
 
 // bits are the dispatch bits of Page_Arrived. Links to be followed go to
-// CrawlClass::Start_Fetch. The last link of a page is dispatched too, with
-// an empty after text.
-bool Dispatch_Links(CrawlOwner* owner, core::ByteBuffer& stream, uint32_t bits);
+// follow's Start_Fetch. The last link of a page is dispatched too, with an
+// empty after text.
+bool Dispatch_Links(CrawlOwner* owner, core::ByteBuffer& stream, uint32_t bits,
+                    FollowTarget* follow = nullptr);
 
 }  // namespace crawl

@@ -6,14 +6,12 @@
 #include "core/log.h"
 #include "crawl/crawl_owner.h"
 #include "crawl/page_harvest.h"
-#include "html/html_tokenizer.h"
 
 namespace {
 
 class Reader : public crawl::CrawlOwner {
   public:
     uint32_t Page_Arrived(crawl::CrawlPage) override { return 0xFFFFFFFF; }
-    void Page_Failed(crawl::CrawlPage) override {}
     void Link_Found(crawl::CrawlPage page) override {
         // Every stored form a harvest makes must read back to the same address.
         core::ByteBuffer stream;
@@ -22,9 +20,6 @@ class Reader : public crawl::CrawlOwner {
         crawl::read_page(stream, back);
         if (back.Address_Text() != page.Address_Text()) __builtin_trap();
     }
-    bool Group_Continues(crawl::CrawlPage) override { return false; }
-    bool Follow_Link(crawl::CrawlPage) override { return false; }
-    void Crawl_Finished() override {}
 };
 
 }  // namespace
@@ -35,11 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     crawl::CrawlPage page;
     page.url.set("http://fuzz.example/dir/page.html");
     page.name = "fuzz";
-    html::HtmlTokenizer tokenizer;
-    if (body.size() <= static_cast<std::size_t>(crawl::kMaxPageBody)) tokenizer.set_text(body);
-    core::ByteBuffer stream(crawl::kHarvestStreamStep, crawl::kHarvestStreamStep);
-    if (!crawl::Process_Page(page, stream, tokenizer, static_cast<int64_t>(body.size()))) return 0;
     Reader owner;
-    crawl::Dispatch_Links(&owner, stream, 0xFFFFFFFF);
+    crawl::harvest_body(page, body, &owner, 0xFFFFFFFF);
     return 0;
 }

@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
     zlib1g-dev libdw-dev libc-ares-dev libcurl4-openssl-dev
     libsqlite3-dev libjpeg62-turbo-dev libgif-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format clang-tidy
     # Real peers of the network tests and the speed benchmark.
     tinyproxy microsocks dante-server nginx openssl curl hyperfine time
 )

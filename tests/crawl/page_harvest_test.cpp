@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/log.h"
 #include "crawl/crawl_session.h"
-#include "html/html_tokenizer.h"
+#include "crawl/ignore_store.h"
 #include "tests/crawl/recording_owner.h"
 #include "tests/support/data_dir_test.h"
 
@@ -45,12 +45,7 @@ class HarvestTest : public test_support::DataDirTest {
     // Harvests and dispatches the page with the given bits.
     bool harvest(const std::string& body, uint32_t bits = 0xFFFF,
                  const crawl::CrawlPage& page = page_at(kPageUrl)) {
-        html::HtmlTokenizer tokenizer;
-        if (body.size() <= static_cast<std::size_t>(crawl::kMaxPageBody)) tokenizer.set_text(body);
-        core::ByteBuffer stream(crawl::kHarvestStreamStep, crawl::kHarvestStreamStep);
-        bool ok = crawl::Process_Page(page, stream, tokenizer, static_cast<int64_t>(body.size()));
-        crawl::Dispatch_Links(&owner_, stream, bits);
-        return ok;
+        return crawl::harvest_body(page, body, &owner_, bits, &crawl::CrawlClass::instance());
     }
 
     std::vector<std::string> found_urls() const {
@@ -233,7 +228,7 @@ TEST_F(HarvestTest, TooLargePagesGoToTheIgnoreStore) {
     std::string over = exact + " ";
     EXPECT_FALSE(harvest(over, 0xFFFF, page_at("http://site.test/big.html")));
     EXPECT_EQ(owner_.found.size(), 1u);
-    core::FlatFile* store = session.Ignore_Store();
+    core::FlatFile* store = crawl::ignore_store();
     ASSERT_NE(store, nullptr);
     core::FlatHandle h = store->Find("http://site.test/big.html");
     ASSERT_FALSE(h.Is_Null());
@@ -248,23 +243,51 @@ TEST_F(HarvestTest, TooLargePagesGoToTheIgnoreStore) {
               std::string::npos);
 }
 
-TEST_F(HarvestTest, HostileMarkupIsHarvestedWithoutHarm) {
-    std::vector<std::string> pages;
-    for (const auto& entry : std::filesystem::directory_iterator(DRAVONEL_TOKENIZER_SEEDS)) {
-        pages.push_back(test_support::read_file(entry.path().string()));
-    }
+TEST_F(HarvestTest, HostileMarkupYieldsOnlyTheLinksItSpells) {
+    using Links = std::vector<std::pair<std::string, std::string>>;  // name, address
+    // Anchors that are never closed, up to the size limit: each name ends
+    // at the next anchor instead of running on through the page.
     std::string unclosed;
-    for (int i = 0; i < 20000; ++i) unclosed += "<a href=p" + std::to_string(i) + ".html>t";
-    pages.push_back(unclosed);
-    pages.push_back(std::string(140000, '<'));
-    pages.push_back("<a href=\"x.html\"<img src=<frame src=>>><tr></tr></tr></li><a href=");
-    pages.push_back(std::string("<a href=z.html>\0hidden</a>", 26));
-    pages.push_back("<img src=\"\" alt=\"\"><a href=\"#\">#</a><a href=\"http://\">h</a>");
-    for (const std::string& p : pages) {
-        owner_.found.clear();
-        harvest(p.substr(0, crawl::kMaxPageBody));
+    Links each_named_t;
+    for (int i = 0;; ++i) {
+        const std::string file = "p" + std::to_string(i) + ".html";
+        const std::string anchor = "<a href=" + file + ">t";
+        if (unclosed.size() + anchor.size() > static_cast<std::size_t>(crawl::kMaxPageBody)) break;
+        unclosed += anchor;
+        each_named_t.emplace_back("t", "http://site.test/music/" + file);
     }
-    SUCCEED();
+    struct Row {
+        const char* what;
+        std::string page;
+        Links links;
+    };
+    const Row rows[] = {
+        {"unclosed anchors", unclosed, each_named_t},
+        {"nothing but tag openings", std::string(crawl::kMaxPageBody, '<'), {}},
+        {"tags opened inside tags, an address cut off",
+         "<a href=\"x.html\"<img src=<frame src=>>><tr></tr></tr></li><a href=",
+         {{"No Title", "http://site.test/music/x.html"}}},
+        {"a NUL inside an anchor's name",
+         std::string("<a href=z.html>\0hidden</a>", 26),
+         {{"No Title", "http://site.test/music/z.html"}}},
+        {"empty, fragment-only and host-less addresses",
+         "<img src=\"\" alt=\"\"><a href=\"#\">#</a><a href=\"http://\">h</a>",
+         {{"#", "http://site.test/music/index.html#"}, {"h", "http://site.test/music/"}}},
+    };
+    for (const Row& r : rows) {
+        owner_.found.clear();
+        EXPECT_TRUE(harvest(r.page)) << r.what;
+        Links got;
+        for (const auto& s : owner_.found) got.emplace_back(s.name, s.url);
+        // The first difference only: the rows hold thousands of links.
+        EXPECT_EQ(got.size(), r.links.size()) << r.what;
+        const auto [g, e] = std::mismatch(got.begin(), got.end(), r.links.begin(), r.links.end());
+        if (g != got.end() && e != r.links.end()) {
+            ADD_FAILURE() << r.what << ", link " << g - got.begin() << ": \""
+                          << g->first.substr(0, 40) << "\" " << g->second << ", not \"" << e->first
+                          << "\" " << e->second;
+        }
+    }
 }
 
 }  // namespace
