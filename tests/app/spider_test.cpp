@@ -194,6 +194,7 @@ TEST_F(SpiderTest, LinkListOrderIgnoreListAndFoundFileCounters) {
     EXPECT_EQ(urls(project::link_list()),
               (std::vector<std::string>{url("/rock.html"), url("/best.html"), url("/plain.html"),
                                         url("/live.html")}));
+    ASSERT_EQ(project::link_list().size(), 4u);
     const project::SpiderEntry& plain = project::link_list()[2];
     EXPECT_EQ(plain.files_found, 1u);
     EXPECT_EQ(plain.node.status, app::kStatusFilesFound);
@@ -208,7 +209,7 @@ TEST_F(SpiderTest, LinkListShedsLinksThatLedToNoFile) {
     ASSERT_TRUE(spider("/index.html", crawl::kScopeStartOnly, 2));
     // 215 listed; at the 207th and at the 215th the eight oldest after the
     // head went.
-    EXPECT_EQ(project::link_list().size(), 199u);
+    ASSERT_EQ(project::link_list().size(), 199u);
     EXPECT_EQ(project::link_list().front().node.url, url("/first.html"));
     EXPECT_EQ(project::link_list()[1].node.url, url("/p16.html"));
     EXPECT_EQ(app::search_counters().examined, 215);
@@ -226,6 +227,7 @@ TEST_F(SpiderTest, FileFoundTwiceInAnyCaseIsListedOnce) {
     EXPECT_EQ(app::search_counters().files, 212);
     EXPECT_EQ(std::count(shown_.begin(), shown_.end(), url("/A/SONG.MP3")), 0);
     EXPECT_LE(project::file_list().size(), app::kFileListKeep + 1);
+    ASSERT_FALSE(project::file_list().empty());
     EXPECT_EQ(project::file_list().back().node.url, url("/x.mid"));
     EXPECT_EQ(project::file_list().back().node.name, "x.mid");
     EXPECT_EQ(project::file_list().back().node.source, url("/b.html"));
