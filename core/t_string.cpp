@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <utility>
 
@@ -144,7 +145,20 @@ void ByteBuffer::Copy_From(const ByteBuffer& other) {
     write_ = size_;
 }
 
+bool ByteBuffer::stores(const void* bytes) const {
+    const auto* p = static_cast<const char*>(bytes);
+    return data_ != nullptr && std::greater_equal<const char*>()(p, data_) &&
+           std::less_equal<const char*>()(p, data_ + capacity_);
+}
+
 void ByteBuffer::Append(std::string_view text) {
+    if (!text.empty() && stores(text.data())) {
+        // A piece of our own storage would be read after Resize moved it.
+        ByteBuffer copy;
+        copy.Write_Bytes(text.data(), static_cast<int32_t>(text.size()));
+        Append(std::string_view(copy.Data(), text.size()));
+        return;
+    }
     auto n = static_cast<int32_t>(text.size());
     int64_t end = static_cast<int64_t>(write_) + n + 1;
     if (end > INT32_MAX - 1) return;  // a text that cannot fit a 32-bit size is refused whole
@@ -161,24 +175,20 @@ void ByteBuffer::Append(const char* text) {
 }
 
 void ByteBuffer::Assign(const char* text) {
-    if (text != nullptr && data_ != nullptr && text >= data_ && text < data_ + size_) {
-        // Assigning a piece of our own text: copy it out before resetting.
-        ByteBuffer copy;
-        copy.Append(text);
+    if (text == nullptr) {
         Reset();
-        Append(copy.Text());
         return;
     }
-    Reset();
-    Append(text);
+    Assign(std::string_view(text, static_cast<std::size_t>(text_length(text))));
 }
 
 void ByteBuffer::Assign(std::string_view text) {
-    if (data_ != nullptr && text.data() >= data_ && text.data() < data_ + size_) {
+    if (!text.empty() && stores(text.data())) {
+        // Assigning a piece of our own text: copy it out before resetting.
         ByteBuffer copy;
-        copy.Append(text);
+        copy.Write_Bytes(text.data(), static_cast<int32_t>(text.size()));
         Reset();
-        Append(copy.View());
+        Append(std::string_view(copy.Data(), text.size()));
         return;
     }
     Reset();
@@ -210,7 +220,7 @@ bool ByteBuffer::Sub_String(ByteBuffer& destination, int32_t from, int32_t to) c
 void ByteBuffer::Insert(int32_t position, const char* text) {
     int32_t n = text_length(text);
     if (n == 0) return;
-    if (data_ != nullptr && text >= data_ && text < data_ + size_) {
+    if (stores(text)) {
         ByteBuffer copy;
         copy.Append(text);
         Insert(position, copy.Text());
@@ -249,6 +259,13 @@ void ByteBuffer::Erase(int32_t position, int32_t n) {
 
 void ByteBuffer::Write_Bytes(const void* bytes, int32_t n) {
     if (n <= 0 || bytes == nullptr) return;
+    if (stores(bytes)) {
+        // Our own bytes would be read after Resize moved them.
+        ByteBuffer copy;
+        copy.Write_Bytes(bytes, n);
+        Write_Bytes(copy.Data(), n);
+        return;
+    }
     if (static_cast<int64_t>(write_) + n > INT32_MAX - 1) return;
     if (write_ + n > size_) Resize(write_ + n);
     std::memcpy(data_ + write_, bytes, static_cast<std::size_t>(n));

@@ -5,8 +5,9 @@
 // byte semantics, so they are kept exactly.
 //
 // Safety beyond the byte semantics: one hidden 0 byte always follows the
-// logical size, so a text read from any position ends inside the buffer, and
-// every position or length argument is clamped to the buffer.
+// logical size, so a text read from any position ends inside the buffer,
+// every position or length argument is clamped to the buffer, and a text or
+// bytes taken from the buffer itself may be written back into it.
 #pragma once
 
 #include <cstdint>
@@ -71,6 +72,8 @@ class ByteBuffer {
     bool Uses_Inline() const { return data_ == inline_; }
 
   private:
+    // The bytes lie in our storage (the hidden terminator included).
+    bool stores(const void* bytes) const;
     void release_heap();
     void take_from(ByteBuffer& other) noexcept;
 

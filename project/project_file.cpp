@@ -5,6 +5,9 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/notifier.h"
 #include "project/spider_lists.h"
@@ -31,13 +34,13 @@ std::string value_of(const std::string& line) {
 }
 
 void write_record(core::AtomicFile& f, const ProjectNode& n) {
-    f.printf("N%i=%s\n", n.type, n.name.c_str());
+    write_text_line(f, "N" + std::to_string(n.type), n.name);
     f.printf("S=%i\n", n.status);
-    f.printf("U=%s\n", n.url.c_str());
-    f.printf("R=%s\n", n.source.c_str());
+    write_text_line(f, "U", n.url);
+    write_text_line(f, "R", n.source);
     f.printf("Z=%li\n", static_cast<long>(n.size));
-    f.printf("D=%s\n", n.date.c_str());
-    f.printf("B=%s\n", n.order.c_str());
+    write_text_line(f, "D", n.date);
+    write_text_line(f, "B", n.order);
     f.printf("G=%i\n", n.genre);
     f.printf("C=%i\n", n.has_children != 0 || !n.children.empty() ? 1 : 0);
     f.printf("T=%i\n", n.type);
@@ -46,30 +49,13 @@ void write_record(core::AtomicFile& f, const ProjectNode& n) {
     if (n.value_0 != 0) f.printf("0=%i\n", n.value_0);
 }
 
-void write_parameters(core::AtomicFile& f, const ProjectParameters& p) {
-    if (p.curl) f.printf("CURL=%s\n", p.curl->c_str());
-    if (p.crawl) f.printf("CRAWL=%s\n", p.crawl->c_str());
-    if (p.extract) f.printf("EXTRACT=%s\n", p.extract->c_str());
-    if (p.keywords) f.printf("KEYWORDS=%s\n", p.keywords->c_str());
-    if (p.depth != 0) f.printf("DEPTH=%i\n", p.depth);
-    if (p.ignore) {
-        std::string one_line = *p.ignore;
-        for (char& c : one_line) {
-            if (c == '\r' || c == '\n') c = ' ';
-        }
-        f.printf("IGNORE=%s\n", one_line.c_str());
-    }
-    if (p.more) f.printf("MORE=%s\n", p.more->c_str());
-    f.printf("NEW=%i\nLIMIT=%i\n", p.new_only, p.limit);
-    f.printf("MP3=%i\nMP2=%i\nM3U=%i\nWAV=%i\nMID=%i\nVOC=%i\nRAM=%i\nRA=%i\n", p.mp3, p.mp2, p.m3u,
-             p.wav, p.mid, p.voc, p.ram, p.ra);
-    for (const auto& profile : rules::profile_list()) {
-        if (profile->selected) f.printf("E_POS=%i\n", profile->id);
-    }
+void write_optional(core::AtomicFile& f, std::string_view key,
+                    const std::optional<std::string>& text) {
+    if (text) write_text_line(f, key, *text);
 }
 
 // Two spaces in a row stand for the CR LF of a line break.
-std::string restore_line_breaks(std::string text) {
+std::string restore_line_breaks(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == ' ' && i + 1 < text.size() && text[i + 1] == ' ') {
@@ -82,7 +68,39 @@ std::string restore_line_breaks(std::string text) {
     return out;
 }
 
-bool apply_parameter(const std::string& line) {
+// The ignore list is one line with each line break as two spaces; a list
+// that this form cannot carry (other control characters, lone CR or LF,
+// spaces beside a line break, a last line break) follows exactly.
+void write_ignore(core::AtomicFile& f, const std::string& ignore) {
+    std::string one_line = ignore;
+    for (char& c : one_line) {
+        if (c == '\r' || c == '\n') c = ' ';
+    }
+    const std::string line = shown_line("IGNORE", one_line);
+    f.write(line + "\n");
+    if (restore_line_breaks(record_text({line, std::nullopt})) != ignore) {
+        write_exact_lines(f, ignore);
+    }
+}
+
+void write_parameters(core::AtomicFile& f, const ProjectParameters& p) {
+    write_optional(f, "CURL", p.curl);
+    write_optional(f, "CRAWL", p.crawl);
+    write_optional(f, "EXTRACT", p.extract);
+    write_optional(f, "KEYWORDS", p.keywords);
+    if (p.depth != 0) f.printf("DEPTH=%i\n", p.depth);
+    if (p.ignore) write_ignore(f, *p.ignore);
+    write_optional(f, "MORE", p.more);
+    f.printf("NEW=%i\nLIMIT=%i\n", p.new_only, p.limit);
+    f.printf("MP3=%i\nMP2=%i\nM3U=%i\nWAV=%i\nMID=%i\nVOC=%i\nRAM=%i\nRA=%i\n", p.mp3, p.mp2, p.m3u,
+             p.wav, p.mid, p.voc, p.ram, p.ra);
+    for (const auto& profile : rules::profile_list()) {
+        if (profile->selected) f.printf("E_POS=%i\n", profile->id);
+    }
+}
+
+bool apply_parameter(const Record& record) {
+    const std::string& line = record.line;
     ProjectParameters& p = project_parameters();
     struct Text {
         const char* key;
@@ -95,12 +113,12 @@ bool apply_parameter(const std::string& line) {
                           {"MORE=", &p.more}};
     for (const Text& t : texts) {
         if (starts(line, t.key)) {
-            *t.value = value_of(line);
+            *t.value = record_text(record);
             return true;
         }
     }
     if (starts(line, "IGNORE=")) {
-        p.ignore = restore_line_breaks(value_of(line));
+        p.ignore = record.exact ? *record.exact : restore_line_breaks(record_text(record));
         if (project_hooks().ignore_list != nullptr) project_hooks().ignore_list(*p.ignore);
         return true;
     }
@@ -292,9 +310,10 @@ void read_records(core::LineReader& file, ProjectNode* parent) {
     std::vector<Level> levels;
     levels.push_back({parent, nullptr, nullptr});
     int skipping = 0;  // depth of a branch skipped for being too deep
-    std::string line;
-    while (file.next(line)) {
-        core::trim_line_end(line);
+    RecordReader records(file);
+    Record record;
+    const std::string& line = record.line;
+    while (records.next(record)) {
         if (skipping > 0) {
             if (starts(line, "#BRANCH")) ++skipping;
             if (starts(line, "#EOB")) --skipping;
@@ -321,11 +340,11 @@ void read_records(core::LineReader& file, ProjectNode* parent) {
         } else if (int16_t type = 0; node_line(line, type)) {
             level.pending = std::make_unique<ProjectNode>();
             level.current = level.pending.get();
-            level.current->name = value_of(line);
+            level.current->name = record_text(record);
             level.current->type = type;
         } else if (level.current != nullptr && line.size() >= 2 && line[1] == '=' &&
                    std::string("SURGCBDZTXV0").find(line[0]) != std::string::npos) {
-            const std::string v = line.substr(2);
+            const std::string v = record_text(record);
             if (line[0] == 'T') {
                 const auto type = static_cast<int16_t>(leading_int(v));
                 set_field(level, [type](ProjectNode& n) { n.type = type; });
@@ -334,7 +353,7 @@ void read_records(core::LineReader& file, ProjectNode* parent) {
                 set_field(level, [&](ProjectNode& n) { set_node_field(n, line[0], v); });
             }
         } else {
-            apply_parameter(line);
+            apply_parameter(record);
         }
     }
     if (project_hooks().media_types != nullptr) project_hooks().media_types(project_parameters());

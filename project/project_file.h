@@ -11,11 +11,11 @@
 
 #include "core/text_file.h"
 #include "project/project_node.h"
+#include "project/record_lines.h"
 
 namespace project {
 
 inline constexpr const char* kFavoritesFile = "favorite.dat";
-inline constexpr std::size_t kProjectLine = 20047;
 // "#BRANCH" nesting deeper than this is skipped with its contents: no tree
 // of ours is that deep, and a hostile file must not exhaust memory or stack.
 inline constexpr int kMaxNesting = 256;

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <string>
+#include <string_view>
 
 using core::ByteBuffer;
 using core::t_string;
@@ -186,6 +187,44 @@ TEST(TString, SelfAssignmentAndAssigningOwnPieces) {
     EXPECT_STREQ(s.Text(), "world");
     s.Insert(0, s.Text());
     EXPECT_STREQ(s.Text(), "worldworld");
+}
+
+// Writing a buffer's own bytes back into it while it grows. The buffer
+// holds "abcdefgh", 0, "ab", 0 with growth step 0, so the write grows the
+// storage and moves the block: the source must be read before the move
+// (under AddressSanitizer a read after it is a use of freed memory).
+TEST(TString, OwnBytesWrittenBackWhileTheBufferGrows) {
+    struct Case {
+        const char* what;
+        void (*write)(ByteBuffer& b);
+        std::string_view expected;
+    };
+    using namespace std::string_view_literals;
+    const Case cases[] = {
+        {"Append of the text", [](ByteBuffer& b) { b.Append(b.View()); },
+         "abcdefgh\0ab\0abcdefgh\0"sv},
+        {"Append of a piece as a C text", [](ByteBuffer& b) { b.Append(b.Text() + 5); },
+         "abcdefgh\0ab\0fgh\0"sv},
+        {"Append of bytes across a 0",
+         [](ByteBuffer& b) { b.Append(std::string_view(b.Data() + 6, 5)); },
+         "abcdefgh\0ab\0gh\0ab\0"sv},
+        {"Write_Bytes of every byte", [](ByteBuffer& b) { b.Write_Bytes(b.Data(), b.Size()); },
+         "abcdefgh\0ab\0abcdefgh\0ab\0"sv},
+        {"Write_Bytes of the hidden terminator",
+         [](ByteBuffer& b) { b.Write_Bytes(b.Data() + b.Size(), 1); }, "abcdefgh\0ab\0\0"sv},
+        // Shrinks rather than grows, but must keep the bytes after the 0.
+        {"Assign of bytes across a 0",
+         [](ByteBuffer& b) { b.Assign(std::string_view(b.Data() + 6, 5)); }, "gh\0ab\0"sv},
+    };
+    for (const Case& c : cases) {
+        ByteBuffer b(0, 0);
+        b.Append("abcdefgh");
+        b.Append("ab");
+        ASSERT_EQ(b.Capacity(), b.Size());
+        c.write(b);
+        EXPECT_EQ(std::string_view(b.Data(), static_cast<std::size_t>(b.Size())), c.expected)
+            << c.what;
+    }
 }
 
 TEST(TString, FormatAndLiveCount) {
