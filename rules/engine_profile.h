@@ -3,6 +3,7 @@
 // in that order, into one list; each profile's rules go into the rule table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,8 +20,15 @@ inline constexpr const char* kCustomFile = "custom.dat";
 // Marks a profile that save_custom_profiles writes to custom.dat.
 inline constexpr uint16_t kOriginCustom = 0x43;  // "C"
 
+// Older readers took a line in pieces of at most this many bytes and read the
+// rest of a longer line as a line of its own. Lines are now read whole, but
+// no name is ever longer than such a piece could carry, and custom.dat is
+// written in lines of at most this length where the texts allow.
+inline constexpr std::size_t kProfileLinePiece = 19968;
+inline constexpr std::size_t kMaxProfileName = kProfileLinePiece - 5;  // after "NAME="
+
 struct EngineProfile {
-    core::t_string name;     // NAME=, the key (exact case)
+    core::t_string name;     // NAME=, the key (exact case), at most kMaxProfileName bytes
     core::t_string request;  // REQ=, the request template with $QUERY
     core::t_string home;     // HOME=
     core::t_string rules;    // the RULES= values of its last section, macros expanded
@@ -36,9 +44,10 @@ EngineProfile* find_profile(const char* name);
 void release_profiles();
 
 // Reads engines.dat then custom.dat. `engine_selection` is the saved
-// selection, one "X" or "0" per profile in list order; absent: all selected.
-// True when at least one profile was loaded. A missing engines.dat shows
-// "Unable to Load File 'engines.dat'" and loads nothing.
+// selection, one "X" or "0" per profile in list order, as
+// engine_selection_text writes it; absent: all selected. True when at least
+// one profile was loaded. A missing engines.dat shows "Unable to Load File
+// 'engines.dat'" and loads nothing.
 bool load_engine_profiles(const std::optional<std::string>& engine_selection);
 
 // Splits a rules text at "," and "+" outside brackets and creates each rule,
