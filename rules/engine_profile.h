@@ -54,8 +54,12 @@ bool load_engine_profiles(const std::optional<std::string>& engine_selection);
 // writing the creation report.
 void create_profile_rules(const core::t_string& name, const core::t_string& text);
 
-// Rewrites custom.dat with the profiles of origin "C". False (and the message
-// "W101: File Write Error: custom.dat") when the file could not be written.
+// Rewrites custom.dat from what it gave when it was read (custom_sections),
+// then any other profile of origin "C", so that reading it back gives the
+// same profiles and rules. The rules texts are written as expanded, after a
+// "#undef_all" line that ends the macros of engines.dat. False (and the
+// message "W101: File Write Error: custom.dat") when the file could not be
+// written.
 bool save_custom_profiles();
 
 // The trace switches as custom.dat set them, so that rewriting the file
@@ -65,6 +69,27 @@ struct CustomFileSwitches {
     bool text_dump_on = false;
 };
 CustomFileSwitches& custom_file_switches();
+
+// One section of custom.dat as read: the lines from a "NAME=" to the next,
+// or the lines before its first "NAME=", which belong to the profile that
+// was current at the end of engines.dat. A profile may have several; each
+// put its own rules into the rule table.
+struct CustomSection {
+    EngineProfile* profile = nullptr;
+    core::t_string rules;       // the section's rules text, macros expanded
+    bool sets_request = false;  // it had a "REQ=" line
+    bool sets_home = false;     // it had a "HOME=" line
+};
+// In file order; emptied with the profiles.
+std::vector<CustomSection>& custom_sections();
+
+// Set when the last load stopped before custom.dat (engines.dat missing):
+// save_custom_profiles then leaves the file as it is (and answers false)
+// rather than write it without the user's profiles.
+bool& custom_file_skipped();
+
+// A line of a profile file that ends every macro defined before it.
+inline constexpr const char* kUndefineAll = "#undef_all";
 
 // The selection text of the current list: "X" or "0" per profile.
 std::string engine_selection_text();

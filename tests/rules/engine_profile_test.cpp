@@ -213,7 +213,7 @@ TEST_F(EngineProfileTest, CustomProfilesSurviveTheRewrite) {
     std::string saved = read_file("custom.dat");
     EXPECT_EQ(saved.rfind("TIME=", 0), 0u);
     EXPECT_EQ(saved.substr(saved.find('\n') + 1),
-              "#SEARCHLOG_ON\nNAME=Mine\nREQ=http://m/?q=$QUERY\nHOME=http://m/\n"
+              "#undef_all\n#SEARCHLOG_ON\nNAME=Mine\nREQ=http://m/?q=$QUERY\nHOME=http://m/\n"
               "RULES=eFollow:0:eIsLink[],eExtract:0:eIsType[]\n");
     // Reading the rewritten file gives the same profiles.
     rules::release_profiles();
