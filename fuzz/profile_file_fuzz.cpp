@@ -1,8 +1,12 @@
-// Profile files are written by hand and shared between users.
+// Profile files are written by hand and shared between users, and
+// custom.dat is rewritten at every close.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "core/log.h"
+#include "fuzz/profile_file_round_trip.h"
 #include "fuzz/scratch_dir.h"
 #include "platform/notifier.h"
 #include "rules/engine_profile.h"
@@ -37,5 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rules::save_custom_profiles();
     rules::release_profiles();
     rules::release_rule_table();
+
+    // Saving and reading back changes nothing.
+    fuzz::write_input(rules::kCustomFile, custom.data(), custom.size());
+    const std::string difference = fuzz::profile_round_trip_difference("X0X");
+    if (!difference.empty()) {
+        std::fprintf(stderr, "%s\n", difference.c_str());
+        std::abort();
+    }
     return 0;
 }

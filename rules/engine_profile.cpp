@@ -18,6 +18,8 @@ EngineProfile* find_profile(const char* name) {
 }
 
 void release_profiles() {
+    custom_sections().clear();
+    custom_file_skipped() = false;
     std::vector<std::unique_ptr<EngineProfile>> empty;
     profile_list().swap(empty);
     custom_file_switches() = {};
@@ -26,6 +28,16 @@ void release_profiles() {
 CustomFileSwitches& custom_file_switches() {
     static CustomFileSwitches switches;
     return switches;
+}
+
+std::vector<CustomSection>& custom_sections() {
+    static std::vector<CustomSection> sections;
+    return sections;
+}
+
+bool& custom_file_skipped() {
+    static bool skipped = false;
+    return skipped;
 }
 
 std::string engine_selection_text() {

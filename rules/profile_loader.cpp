@@ -11,10 +11,6 @@ namespace rules {
 
 namespace {
 
-// A line is read into a buffer of 20048 bytes in reads of 256 bytes that
-// stop before the buffer would overflow: at most 19968 bytes a piece.
-constexpr std::size_t kLinePiece = 19968;
-
 struct Define {
     std::string name;
     std::string value;
@@ -66,6 +62,30 @@ std::string value_of(const std::string& line) {
     return eq == std::string::npos ? std::string() : line.substr(eq + 1);
 }
 
+// A name is cut where the piece of an older reader ended, so that a long
+// "NAME=" line names the same profile as it always did.
+std::string name_of(const std::string& line) {
+    std::string name = value_of(line);
+    if (name.size() > kMaxProfileName) {
+        name.resize(kMaxProfileName);
+        core::trim_line_end(name);
+    }
+    return name;
+}
+
+// The whole line, however long: the reader's pieces are joined up to the
+// line feed, so the rest of a long line is never taken for a line of its own
+// (a rest that began with "NAME=" would start a profile).
+bool next_line(core::LineReader& reader, std::string& line) {
+    line.clear();
+    std::string piece;
+    while (reader.next(piece)) {
+        line += piece;
+        if (line.back() == '\n') break;
+    }
+    return !line.empty();
+}
+
 struct LoadState {
     EngineProfile* current = nullptr;
     // The current profile has lines not yet finished. A profile stays current
@@ -74,46 +94,58 @@ struct LoadState {
     // empty text and blank its rules text.
     bool pending = false;
     std::string accumulator;
-    std::size_t selection_position = 0;
+    bool sets_request = false;
+    bool sets_home = false;
+    bool in_custom = false;
     DefineTable defines;
 };
 
 void finish_profile(LoadState& s) {
     if (s.current == nullptr || !s.pending) return;
     s.pending = false;
-    create_profile_rules(s.current->name, core::t_string(std::string_view(s.accumulator)));
-    s.current->rules.Assign(std::string_view(s.accumulator));
+    // Only the text before a zero byte is ever seen of the accumulator.
+    const core::t_string text(std::string_view(s.accumulator));
+    create_profile_rules(s.current->name, text);
+    s.current->rules = text;
+    if (s.in_custom) {
+        // Profiles custom.dat gave anything to are the user's own: it is
+        // rewritten with them at close so that nothing of it is lost.
+        s.current->origin = kOriginCustom;
+        custom_sections().push_back({s.current, text, s.sets_request, s.sets_home});
+    }
     s.accumulator.clear();
+    s.sets_request = false;
+    s.sets_home = false;
 }
 
+// The selection is written in list order (engine_selection_text), so a
+// profile takes the character at its place in the list; a name repeated in
+// custom.dat takes none.
 void begin_profile(LoadState& s, const std::string& name,
-                   const std::optional<std::string>& selection, bool from_custom) {
+                   const std::optional<std::string>& selection) {
     finish_profile(s);
-    bool selected = !selection.has_value() || (s.selection_position < selection->size() &&
-                                               (*selection)[s.selection_position] == 'X');
-    ++s.selection_position;
     EngineProfile* existing = find_profile(name.c_str());
     if (existing == nullptr) {
+        const std::size_t place = profile_list().size();
         auto profile = std::make_unique<EngineProfile>();
         profile->name.Assign(std::string_view(name));
-        profile->selected = selected;
+        profile->selected =
+            !selection.has_value() || (place < selection->size() && (*selection)[place] == 'X');
         existing = profile.get();
         profile_list().push_back(std::move(profile));
     }
-    // Profiles read from custom.dat are the user's own: they are written back
-    // at close so that none is ever lost.
-    if (from_custom) existing->origin = kOriginCustom;
     s.current = existing;
     s.pending = true;
 }
 
 void read_profile_file(LoadState& s, core::LineReader& reader,
                        const std::optional<std::string>& selection, bool from_custom) {
+    s.in_custom = from_custom;
     std::string line;
-    while (reader.next(line)) {
+    while (next_line(reader, line)) {
         core::trim_line_end(line);
         if (!line.empty() && line[0] == ';') continue;
-        if (starts_with(line, "NAME=")) begin_profile(s, value_of(line), selection, from_custom);
+        if (starts_with(line, "NAME=")) begin_profile(s, name_of(line), selection);
 
         if (starts_with(line, "#SEARCHLOG_ON")) {
             set_trace_on(true);
@@ -125,14 +157,19 @@ void read_profile_file(LoadState& s, core::LineReader& reader,
             std::size_t eq = line.find('=');
             if (eq != std::string::npos)
                 define_macro(s.defines, line.substr(8, eq - 8), line.substr(eq + 1));
+        } else if (starts_with(line, kUndefineAll)) {
+            // What follows was written already expanded (save_custom_profiles).
+            s.defines = {};
         }
 
         if (s.current == nullptr) continue;
         if (starts_with(line, "REQ=")) {
             s.current->request.Assign(std::string_view(value_of(line)));
+            s.sets_request = true;
             s.pending = true;
         } else if (starts_with(line, "HOME=")) {
             s.current->home.Assign(std::string_view(value_of(line)));
+            s.sets_home = true;
             s.pending = true;
         } else if (starts_with(line, "RULES=")) {
             s.accumulator += expand_macros(s.defines, value_of(line));
@@ -146,9 +183,11 @@ void read_profile_file(LoadState& s, core::LineReader& reader,
 
 bool load_engine_profiles(const std::optional<std::string>& engine_selection) {
     LoadState state;
+    custom_file_skipped() = false;
     {
-        core::LineReader engines(kEnginesFile, kLinePiece);
+        core::LineReader engines(kEnginesFile, kProfileLinePiece);
         if (!engines.is_open()) {
+            custom_file_skipped() = true;
             std::string text = std::string("Unable to Load File '") + kEnginesFile + "'";
             platform::show_message("Error", text.c_str());
             return false;
@@ -156,7 +195,7 @@ bool load_engine_profiles(const std::optional<std::string>& engine_selection) {
         read_profile_file(state, engines, engine_selection, false);
     }
     {
-        core::LineReader custom(kCustomFile, kLinePiece);
+        core::LineReader custom(kCustomFile, kProfileLinePiece);
         read_profile_file(state, custom, engine_selection, true);
     }
     return !profile_list().empty();

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "crawl/crawl_session.h"
 #include "crawl/media_types.h"
 #include "net/http_client.h"
+#include "net/http_request.h"
 #include "rules/rule_trace.h"
 #include "rules/search_request.h"
 
@@ -57,14 +59,37 @@ uint8_t text_condition(int32_t type, const crawl::CrawlPage& link, std::string_v
     return result;
 }
 
+bool has_control(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
+// An address a rule makes from what a page wrote. Refused, so that the
+// link keeps its address and the rule fails, when a control character in
+// it would reach the lines of the request sent for it or the files it is
+// written to, and when it would be sent as a POST: only a profile's own
+// request template may make one, or a page would choose the host, target
+// and body of what the program posts.
+bool set_rule_address(crawl::CrawlPage& link, std::string_view text) {
+    if (has_control(text)) return false;
+    const net::LinkUrl url(text);
+    const std::string sent(url.text().View());
+    if (has_control(sent) || has_control(url.raw_text(true).View())) return false;
+    if (url.address().View().find("/POST ") != std::string_view::npos || net::is_post(sent))
+        return false;
+    link.url = url;
+    return true;
+}
+
 uint8_t link_redirect(crawl::CrawlPage& link, std::string_view p, uint8_t t, uint8_t f) {
     const std::string address = link.Address_Text();
     const std::size_t at = address.find(p);
     if (at == std::string::npos) return f;
     std::string target = address.substr(at + p.size());
     target = target.substr(0, target.find_first_of("\"&>"));
-    link.url.set(target);
-    return t;
+    return set_rule_address(link, target) ? t : f;
 }
 
 uint8_t name_from_parent(crawl::CrawlPage& link, uint8_t t, uint8_t f) {
@@ -92,9 +117,7 @@ uint8_t parent_link_url(crawl::CrawlPage& link, uint8_t t, uint8_t f) {
         }
         return true;
     });
-    if (kept.empty()) return f;
-    link.url.set(kept);
-    return t;
+    return !kept.empty() && set_rule_address(link, kept) ? t : f;
 }
 
 uint8_t parent_link_contains(const crawl::CrawlPage& link, std::string_view p, uint8_t t,

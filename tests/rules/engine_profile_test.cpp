@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/log.h"
 #include "rules/rule_trace.h"
@@ -48,13 +49,33 @@ TEST_F(EngineProfileTest, SelectionByPosition) {
     EXPECT_STREQ(rules::profile_list()[0]->request.Text(), "http://a/?q=$QUERY");
 }
 
+TEST_F(EngineProfileTest, SelectionSurvivesARestart) {
+    // The override of B is the fourth NAME= line but no fourth profile.
+    write_file("engines.dat", "NAME=A\nNAME=B\nNAME=C\n");
+    write_file("custom.dat", "NAME=B\nRULES=eFollow:0:eTrue[]\nNAME=Mine\nNAME=Yours\n");
+    for (const std::string& chosen : std::vector<std::string>{"X0X0X", "0X0X0", "0000X", "XXXX0"}) {
+        SCOPED_TRACE(chosen);
+        ASSERT_TRUE(rules::load_engine_profiles(std::nullopt));
+        for (std::size_t i = 0; i < chosen.size(); ++i)
+            rules::profile_list()[i]->selected = chosen[i] == 'X';
+        const std::string saved = rules::engine_selection_text();
+        EXPECT_EQ(saved, chosen);
+        rules::release_profiles();
+        rules::release_rule_table();
+        ASSERT_TRUE(rules::load_engine_profiles(saved));
+        EXPECT_EQ(rules::engine_selection_text(), chosen);
+        rules::release_profiles();
+        rules::release_rule_table();
+    }
+}
+
 TEST_F(EngineProfileTest, ProfileInBothFilesKeepsItsPlaceAndGetsBothRuleSets) {
     write_file("engines.dat",
                "; shipped\nNAME=One\nREQ=old\nHOME=home1\nRULES=eFollow:0:eIsLink[]\nNAME=Two\n");
     write_file("custom.dat",
                "TIME=12345\nNAME=Mine\nRULES=eExtract:0:eIsType[]\nNAME=One\nREQ=new\nRULES="
                "eIgnore:0:eFalse[]\n");
-    // Selection positions count every NAME= line, the repeated one included.
+    // The selection goes by place in the list: the repeated name takes none.
     ASSERT_TRUE(rules::load_engine_profiles(std::string("X0X0")));
     EXPECT_EQ(names_and_selection(), "One+ Two- Mine+ ");
     rules::EngineProfile* one = rules::find_profile("One");
@@ -147,9 +168,25 @@ TEST_F(EngineProfileTest, TraceSwitchesAndLongLines) {
     ASSERT_TRUE(rules::load_engine_profiles(std::nullopt));
     EXPECT_TRUE(rules::trace_on());
     EXPECT_TRUE(rules::text_dump_on());
-    // The line is read in two pieces: the second is no key line, so the
-    // rules text is cut at the first piece.
-    EXPECT_EQ(rules::find_profile("Long")->rules.Length(), 19968 - 6);
+    // A line longer than a reader's piece is read whole.
+    EXPECT_EQ(rules::find_profile("Long")->rules.Length(), 30000 + 25);
+}
+
+TEST_F(EngineProfileTest, TheRestOfALongLineIsNoKey) {
+    // Cut into pieces of a reader's length, each of these lines would go on
+    // with a piece that starts with a key.
+    const std::string rules_fill(19968 - 6, 'r');
+    const std::string request_fill(19968 - 4, 'q');
+    const std::string long_name(19968 - 5, 'n');
+    write_file("engines.dat", "NAME=Long\nRULES=" + rules_fill + "NAME=Evil\nREQ=" + request_fill +
+                                  "RULES=x\n; " + std::string(19968 - 2, 'c') +
+                                  "NAME=Comment\nNAME=" + long_name + "NAME=Cut\n");
+    ASSERT_TRUE(rules::load_engine_profiles(std::nullopt));
+    ASSERT_EQ(rules::profile_list().size(), 2u);
+    EXPECT_EQ(std::string(rules::find_profile("Long")->rules.View()), rules_fill + "NAME=Evil");
+    EXPECT_EQ(std::string(rules::find_profile("Long")->request.View()), request_fill + "RULES=x");
+    // A name keeps the length a piece could carry, as it always had.
+    EXPECT_EQ(std::string(rules::profile_list()[1]->name.View()), long_name);
 }
 
 TEST_F(EngineProfileTest, MissingFiles) {
@@ -176,7 +213,7 @@ TEST_F(EngineProfileTest, CustomProfilesSurviveTheRewrite) {
     std::string saved = read_file("custom.dat");
     EXPECT_EQ(saved.rfind("TIME=", 0), 0u);
     EXPECT_EQ(saved.substr(saved.find('\n') + 1),
-              "#SEARCHLOG_ON\nNAME=Mine\nREQ=http://m/?q=$QUERY\nHOME=http://m/\n"
+              "#undef_all\n#SEARCHLOG_ON\nNAME=Mine\nREQ=http://m/?q=$QUERY\nHOME=http://m/\n"
               "RULES=eFollow:0:eIsLink[],eExtract:0:eIsType[]\n");
     // Reading the rewritten file gives the same profiles.
     rules::release_profiles();
