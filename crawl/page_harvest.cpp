@@ -1,6 +1,7 @@
 #include "crawl/page_harvest.h"
 
 #include <string>
+#include <string_view>
 
 #include "core/log.h"
 #include "crawl/ignore_store.h"
@@ -39,8 +40,24 @@ std::string anchor_name(html::HtmlTokenizer& tokenizer) {
     return name;
 }
 
+// A link's address as a browser reads it: blanks and control characters
+// around it go. One with a control character inside is refused (empty): a
+// line break would reach the request line, where a page could add header
+// lines to the user's requests, and the project file, where it would end
+// a record.
+std::string_view usable_address(std::string_view address) {
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+    while (!address.empty() && blank(address.front())) address.remove_prefix(1);
+    while (!address.empty() && blank(address.back())) address.remove_suffix(1);
+    for (char c : address) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) return {};
+    }
+    return address;
+}
+
 void harvest(const CrawlPage& page, core::ByteBuffer& stream, HarvestState& st,
-             const std::string& address, int32_t id, const std::string& link_name) {
+             std::string_view address, int32_t id, const std::string& link_name) {
     CrawlPage link(page);
     link.connection = nullptr;
     link.source = page.url;
@@ -182,7 +199,8 @@ bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTok
                     break;
             }
         }
-        if (!address.empty()) harvest(page, stream, st, address, id, link_name);
+        const std::string_view usable = usable_address(address);
+        if (!usable.empty()) harvest(page, stream, st, usable, id, link_name);
         known = tokenizer.next();
     }
     return true;

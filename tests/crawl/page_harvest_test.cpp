@@ -162,6 +162,30 @@ TEST_F(HarvestTest, PostLinksAreRefused) {
     EXPECT_EQ(found_urls(), (std::vector<std::string>{"http://site.test/music/ok.html"}));
 }
 
+TEST_F(HarvestTest, AddressesWithControlCharactersAreRefused) {
+    struct Case {
+        std::string href;
+        std::vector<std::string> urls;  // what is harvested of it
+    };
+    const std::vector<Case> cases = {
+        // A page must not write header lines into the requests we send.
+        {"/a.html\r\nX-Injected: 1", {}},
+        {"/a.html\nX-Injected: 1", {}},
+        {"/tab\t.html", {}},
+        {"/bell\x07.html", {}},
+        {"/del\x7f.html", {}},
+        // Blanks and line breaks around an address go, as in browsers.
+        {"\r\n  /b.html \t\n", {"http://site.test/b.html"}},
+        {"\n\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.href);
+        owner_.found.clear();
+        harvest("<a href=\"" + c.href + "\">x</a>");
+        EXPECT_EQ(found_urls(), c.urls);
+    }
+}
+
 TEST_F(HarvestTest, GroupedLinksAreAbsorbedIntoTheCurrentOne) {
     // Links whose name is "skip" are grouped with the link before them.
     owner_.group = [](const crawl::CrawlPage& p) { return p.name.View() == "skip"; };

@@ -122,7 +122,8 @@ TEST_F(RuleAddressTest, EnclosingAnchorAddressesAreCheckedToo) {
                     {
                         {"No Title", false, "http://files.test/album/", 0},
                         {"a.jpg", true, "http://files.test/album/", 1},
-                        {"No Title", false, "http://files.test/al\r\nX-Evil: 1/", 1},
+                        // Harvesting refuses the anchor with a raw line break,
+                        // so its image has no anchor to take.
                         {"b.jpg", false, "http://site.test/b.jpg", 1},
                         {"No Title", false, "http://files.test/b.html?c=\r\n", 1},
                         {"c.jpg", false, "http://site.test/c.jpg", 1},
