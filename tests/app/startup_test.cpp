@@ -174,6 +174,7 @@ int help_viewers = 0;
 TEST_F(StartupTest, BrowserIsDetectedOnlyWhenNoneIsSet) {
     seed();
     test_support::CapturedMessages messages;
+    help_viewers = 0;  // counted afresh when the tests are repeated
     app::front_end_hooks().create_help_viewer = [] { ++help_viewers; };
     ::setenv("BROWSER", "firefox:chromium", 1);
     app::start_up({});
