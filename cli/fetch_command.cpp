@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/interrupt.h"
 #include "cli/json.h"
+#include "net/code_names.h"
 #include "net/http_client.h"
 #include "net/proxy_url.h"
 #include "platform/message_loop.h"
