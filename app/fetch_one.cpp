@@ -4,6 +4,7 @@
 
 #include "app/network.h"
 #include "net/http_client.h"
+#include "net/code_names.h"
 #include "net/proxy_url.h"
 
 namespace app {

@@ -18,7 +18,7 @@
 #include "app/verify_owner.h"
 #include "crawl/crawl_session.h"
 #include "net/http_client.h"
-#include "net/proxy_url.h"
+#include "net/code_names.h"
 #include "project/project_file.h"
 #include "project/project_node.h"
 #include "project/settings_tables.h"

@@ -7,6 +7,7 @@
 #include "crawl/ignore_store.h"
 #include "html/html_tokenizer.h"
 #include "html/tag_table.h"
+#include "net/post_address.h"
 
 namespace crawl {
 
@@ -67,7 +68,7 @@ void harvest(const CrawlPage& page, core::ByteBuffer& stream, HarvestState& st,
         link.url.set(absolute.View());
     }
     // Only engine profiles may send a POST: a page cannot make us send one.
-    if (link.url.address().View().find("/POST ") != std::string_view::npos) return;
+    if (net::is_post(link.url.address().View())) return;
     link.depth = page.depth + 1;
     link.tag = id;
     link.name.Assign(std::string_view(link_name));

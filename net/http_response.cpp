@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "net/post_address.h"
+
 namespace net {
 
 namespace {
@@ -108,11 +110,12 @@ std::optional<std::string> redirect_target(std::string_view block, const std::st
         if (starts_nocase(value, "http:") || starts_nocase(value, "https:")) {
             target = value;
         } else {
-            std::string base = current_url.substr(0, kMaxLocation);
+            // A POST's links are relative to where the form went.
+            std::optional<PostAddress> post = parse_post_address(current_url);
+            std::string base = post ? post_destination(*post) : current_url;
+            base.resize(std::min(base.size(), kMaxLocation));
             std::size_t version = find_nocase(base, "HTTP/1");
             if (version != std::string::npos) base.resize(version);
-            std::size_t post = base.find("/POST ");
-            if (post != std::string::npos) base.erase(post, 6);
             std::erase(base, ' ');
             std::size_t host = base.find("//");
             std::size_t from = host == std::string::npos ? 0 : host + 2;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "html/form_encoding.h"
 #include "net/domain_hints.h"
+#include "net/post_address.h"
 
 namespace net {
 
@@ -94,43 +96,19 @@ std::string take_parent_steps(std::string_view text) {
     return out;
 }
 
-// Where the path "/POST " of a POST written as a URL begins ("http://h/POST
-// /cgi/find $HTTPq=a&n=10": scheme, host, "/POST ", target, a space,
-// "$HTTP", the body verbatim); npos for any other text. A host with a "?"
-// or "#" in it makes it an ordinary link, so a directory never holds one.
-std::size_t post_path(std::string_view text) {
-    std::string_view scheme = known_scheme(text);
-    if (scheme.empty()) return std::string_view::npos;
-    std::size_t path = text.find('/', scheme.size());
-    if (path == std::string_view::npos || text.substr(path, 6) != "/POST " ||
-        text.find("$HTTP", path + 6) == std::string_view::npos ||
-        text.substr(scheme.size(), path - scheme.size()).find_first_of("?#") !=
-            std::string_view::npos) {
-        return std::string_view::npos;
-    }
-    return path;
-}
-
-// The address a POST is sent to, as a GET would name it: scheme and
-// authority, then the target without its query.
-std::string post_target(std::string_view text, std::size_t path) {
-    std::string_view target = text.substr(path + 6);
-    target = target.substr(0, target.find("$HTTP"));
-    if (!target.empty() && target.back() == ' ') target.remove_suffix(1);
-    target = target.substr(0, target.find('?'));
-    std::string out(text.substr(0, path));
-    out += target;
-    return out;
+// A POST written as a URL whose body marker is there: kept whole, since a
+// "?" in its target would otherwise carry the marker and the body into the
+// query, and the body must reach the request byte for byte.
+bool is_marked_post(std::string_view text) {
+    std::optional<PostAddress> post = parse_post_address(text);
+    return post.has_value() && post->has_marker;
 }
 
 }  // namespace
 
 void LinkUrl::set(std::string_view text) {
     text = text.substr(0, text.find('\0'));
-    if (post_path(text) != std::string_view::npos) {
-        // Kept whole: a "?" in the target would otherwise carry the marker
-        // and the body into the query, and the body must reach the request
-        // byte for byte.
+    if (is_marked_post(text)) {
         address_.Assign(text);
         query_.Assign("");
         return;
@@ -222,9 +200,11 @@ core::t_string LinkUrl::directory() const {
     std::string_view a = address_.View();
     if (a.empty()) return {};
     // The links of a page that answered a POST are relative to its target.
+    // It names them as a GET would: without the target's query.
     std::string target;
-    if (std::size_t path = post_path(a); path != std::string_view::npos) {
-        target = post_target(a, path);
+    if (std::optional<PostAddress> post = parse_post_address(a); post && post->has_marker) {
+        target = post_destination(*post);
+        target.resize(std::min(target.find('?'), target.size()));
         a = target;
     }
     std::string_view scheme = known_scheme(a);

@@ -1,6 +1,6 @@
 // Proxy addresses as a user writes them on the command line
-// ("socks5://user:password@host:1080") and the names of the client's flag
-// bits and event codes, for front ends that show them.
+// ("socks5://user:password@host:1080"), the system's proxy list, and the
+// hosts reached without the proxy.
 #pragma once
 
 #include <cstdint>
@@ -43,12 +43,5 @@ std::optional<ListedProxy> proxy_from_list(const std::string& list, const std::s
 // covers its subdomains (a leading "." changes nothing), a port after the
 // name is ignored; compared without regard to case.
 bool bypasses_proxy(const std::string& bypass_list, const std::string& host);
-
-// "HF_HEAD|HF_OK": the set bits by name in the order of their values; "0"
-// when none is set.
-std::string flag_names(uint16_t flags);
-
-// "NE_PROGRESS" for 1; "NE_<code>" for a code without a name.
-std::string event_name(int code);
 
 }  // namespace net

@@ -10,7 +10,6 @@
 #include <memory>
 #include <unordered_map>
 
-#include "core/text.h"
 #include "net/http_response.h"
 #include "platform/message_loop.h"
 
@@ -62,29 +61,14 @@ void error_text(HttpConnection* c, const char* message) {
     http_emit(NE_ERROR_TEXT, c, 0, text);
 }
 
-void append(HttpConnection* c, const char* data, std::size_t n) {
-    // Grown to the size of what arrived (the socket path grows in steps).
-    c->response.resize(static_cast<std::size_t>(c->stored) + n);
-    std::copy(data, data + n, c->response.begin() + c->stored);
-    c->stored += static_cast<int32_t>(n);
-}
-
-void count(HttpConnection* c, std::size_t n) {
-    int64_t total = static_cast<int64_t>(c->received) + static_cast<int64_t>(n);
-    c->received = total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
-}
-
 // The header block ends: parsed as an answer over sockets is, and a
 // download's file is made.
 bool headers_done(Transfer* t) {
     HttpConnection* c = t->connection;
-    std::string_view block(c->response.data(), static_cast<std::size_t>(c->stored));
-    c->headers_complete = true;
-    c->body_offset = c->stored;
-    int status = parse_status(block);
-    if (status != 0) c->status = static_cast<uint16_t>(status);
-    c->last_modified = parse_last_modified(block);
-    c->content_length = parse_content_length(block);
+    // The preset status stands when the block names none.
+    const uint16_t preset = c->status;
+    read_header_block(*c, c->stored);
+    if (c->status == 0) c->status = preset;
     if (c->output_file_name.empty()) return true;
     std::remove(c->output_file_name.c_str());
     c->output_file =
@@ -106,13 +90,13 @@ std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
         c->stored = 0;
     }
     if (c->headers_complete) return bytes;  // trailers
-    append(c, data, bytes);
-    count(c, bytes);
+    append_exact(*c, std::string_view(data, bytes));
+    count_received(*c, bytes);
     t->progress += static_cast<long>(bytes);
     if (std::string_view(data, bytes) == "\r\n" || std::string_view(data, bytes) == "\n") {
-        std::string_view block(c->response.data(), static_cast<std::size_t>(c->stored));
-        if (parse_status(block) / 100 != 1 && !headers_done(t)) return 0;
-        if (parse_status(block) / 100 == 1) {
+        const int status = parse_status(c->block());
+        if (status / 100 != 1 && !headers_done(t)) return 0;
+        if (status / 100 == 1) {
             c->response.clear();
             c->stored = 0;
         }
@@ -134,9 +118,9 @@ std::size_t on_data(char* data, std::size_t size, std::size_t n, void* user) {
         if (static_cast<int64_t>(c->stored) + static_cast<int64_t>(bytes) > kMaxAnswerInMemory) {
             return 0;
         }
-        append(c, data, bytes);
+        append_exact(*c, std::string_view(data, bytes));
     }
-    count(c, bytes);
+    count_received(*c, bytes);
     t->progress += static_cast<long>(bytes);
     if (c->byte_limit > 0 && c->received > c->byte_limit) return 0;  // enough: ends it
     return bytes;
@@ -257,10 +241,6 @@ std::string proxy_url(const RequestSettings& s) {
 
 }  // namespace
 
-bool is_secure_url(const char* url) {
-    return url != nullptr && core::text_find_nocase(url, "https://") != nullptr;
-}
-
 void init(platform::MessageLoop* loop) {
     State& st = state();
     st.loop = loop;
@@ -308,19 +288,11 @@ bool start(HttpConnection* c, const RequestSettings& settings, int watchdog_ms) 
         return false;
     }
     CURL* e = t->easy.get();
-    // "/POST target $HTTPbody": the pseudo-path goes, the address ends before
-    // the blank that precedes the marker, and what follows the marker is the
-    // body.
-    t->url = c->url;
-    bool post = false;
-    std::size_t pseudo = t->url.find("/POST ");
-    std::size_t marker = t->url.find("$HTTP");
-    if (pseudo != std::string::npos && marker != std::string::npos && marker > pseudo) {
-        t->body = t->url.substr(marker + 5);
-        t->url = t->url.substr(0, marker > 0 ? marker - 1 : 0);
-        t->url.erase(pseudo, 6);
-        post = true;
-    }
+    // A "/POST" pseudo-address goes to its target, with its body.
+    const RequestAddress& address = c->request;
+    t->url = address.post ? absolute_target(address) : address.url;
+    t->body = address.body();
+    const bool post = address.post;
     curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
     curl_easy_setopt(e, CURLOPT_PRIVATE, c);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
@@ -363,7 +335,7 @@ bool start(HttpConnection* c, const RequestSettings& settings, int watchdog_ms) 
     curl_slist* h = nullptr;
     auto add = [&h](const std::string& line) { h = curl_slist_append(h, line.c_str()); };
     if (!settings.user_agent.empty()) add("User-Agent: " + settings.user_agent);
-    add("Host: " + url_host(t->url));
+    add("Host: " + std::string(address.host()));
     add("Accept: */*");
     add("Accept-Charset: iso-8859-1,*,utf-8");
     if (!settings.proxy_credential.empty())

@@ -21,14 +21,12 @@ inline constexpr const char* kCaFileVariable = "DRAVONEL_CA_FILE";
 void init(platform::MessageLoop* loop);
 void shutdown();
 
-// Starts the transfer of the connection's URL with the client's settings;
+// Starts the transfer of the connection's address (its `request`, which
+// says whether it is one for this service) with the client's settings;
 // false (with an error text sent) when it cannot start.
 bool start(HttpConnection* c, const RequestSettings& settings, int watchdog_ms);
 
 // Ends the connection's transfer without completing it (cancel, removal).
 void stop(HttpConnection* c);
-
-// Whether a URL goes to this service: it contains "https://" in any case.
-bool is_secure_url(const char* url);
 
 }  // namespace net::secure

@@ -10,7 +10,7 @@
 #include "crawl/crawl_session.h"
 #include "crawl/media_types.h"
 #include "net/http_client.h"
-#include "net/http_request.h"
+#include "net/post_address.h"
 #include "rules/rule_trace.h"
 #include "rules/search_request.h"
 

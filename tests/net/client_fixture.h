@@ -54,7 +54,9 @@ class HttpClientTest : public DataDirTest {
         net::http_init(
             &loop_, "Netscape",
             [this](int code, net::HttpConnection*, long value, const char* text) {
-                events_.push_back(code);
+                // The busy tick comes on a timer of its own, whenever it is
+                // due: only what the connections did is kept.
+                if (code != net::NE_TICK) events_.push_back(code);
                 if (code == net::NE_SOCKET_ERROR) socket_errors_.push_back(value);
                 if (code == net::NE_REQUEST_SENT && text != nullptr) sent_headers_.push_back(text);
                 if (text != nullptr && (code == net::NE_ERROR_TEXT || code == net::NE_FATAL_TEXT))

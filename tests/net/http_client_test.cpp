@@ -331,4 +331,104 @@ TEST_F(HttpClientTest, ProxyBypassList) {
     EXPECT_EQ(proxy.requests().size(), 1u);
 }
 
+// A new start keeps nothing of an earlier one: no proxy, no bypass list, no
+// watchdog period of its own. (A start-up followed by another's test must
+// not leave that test behind a proxy.)
+TEST_F(HttpClientTest, InitialisingStartsFromFreshSettings) {
+    net::http_set_proxy(net::PROXY_SOCKS4, "mine.local", 1080, "u", "p");
+    net::http_set_proxy_bypass("localhost");
+    net::http_set_tick(20);
+    net::http_init(&loop_, "Again", nullptr);
+    EXPECT_FALSE(net::is_proxied(net::http_settings()));
+    EXPECT_EQ(net::http_settings().proxy_type, net::PROXY_NONE);
+    EXPECT_EQ(net::http_settings().proxy_user, "");
+    EXPECT_EQ(net::http_settings().user_agent, "Again");
+    EXPECT_EQ(net::http_set_tick(0), 64000);
+
+    FixtureServer server;
+    server.route("/page", FixtureServer::answer(200, "straight"));
+    Owner owner;
+    ASSERT_NE(net::http_fetch(server.url("/page").c_str(), "", 0, &owner, on_complete), nullptr);
+    ASSERT_TRUE(wait_for(owner, 1));
+    EXPECT_EQ(owner.outcomes[0].flags, net::HF_OK);
+    EXPECT_EQ(owner.outcomes[0].body, "straight");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].rfind("GET /page HTTP/1.0\r\nConnection: close\r\n"
+                                         "User-Agent: Again\r\n",
+                                         0),
+              0u);
+}
+
+// Notes whether the owner had its outcome when the loop got to this message.
+class Marker : public platform::MessageHandler {
+  public:
+    explicit Marker(const Owner& owner) : owner_(owner) {}
+    void on_message(uint32_t, uintptr_t, intptr_t) override {
+        seen = true;
+        outcomes_then = owner_.outcomes.size();
+    }
+    bool seen = false;
+    std::size_t outcomes_then = 0;
+
+  private:
+    const Owner& owner_;
+};
+
+// What waits after the peer closed is read by messages of the loop, a part
+// per turn, never by waiting inside a handler: a message posted meanwhile is
+// handled before the answer completes, and the answer still arrives whole.
+TEST_F(HttpClientTest, ReadingAfterTheCloseGoesOnByMessages) {
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/big";
+    Owner owner;
+    ASSERT_NE(net::http_fetch(url.c_str(), "", 0, &owner, on_complete), nullptr);
+
+    // The peer takes the whole request before it answers.
+    int peer = -1;
+    std::string request;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (request.find("\r\n\r\n") == std::string::npos &&
+           std::chrono::steady_clock::now() < end) {
+        loop_.pump(5);
+        if (peer < 0) peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        char buffer[512];
+        ssize_t n = peer < 0 ? -1 : ::recv(peer, buffer, sizeof buffer, 0);
+        if (n > 0) request.append(buffer, static_cast<std::size_t>(n));
+    }
+    ASSERT_NE(request.find("\r\n\r\n"), std::string::npos);
+
+    // The whole answer and the close wait in the socket before the client
+    // reads any of it.
+    std::string body;
+    for (int i = 0; i < 40000; ++i) body += static_cast<char>('a' + i % 26);
+    const std::string answer = "HTTP/1.0 200 OK\r\n\r\n" + body;
+    std::size_t sent = 0;
+    while (sent < answer.size() && std::chrono::steady_clock::now() < end) {
+        ssize_t n = ::send(peer, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) sent += static_cast<std::size_t>(n);
+    }
+    ASSERT_EQ(sent, answer.size());
+    ::close(peer);
+    ::close(listener);
+
+    loop_.pump(50);
+    EXPECT_TRUE(owner.outcomes.empty());  // one turn does not read it all
+    Marker marker(owner);
+    loop_.post(&marker, 1);
+    ASSERT_TRUE(wait_for(owner, 1));
+    loop_.forget(&marker);
+    EXPECT_TRUE(marker.seen);
+    EXPECT_EQ(marker.outcomes_then, 0u);
+    EXPECT_EQ(owner.outcomes[0].flags, net::HF_OK);
+    EXPECT_TRUE(owner.outcomes[0].body == body);
+    EXPECT_EQ(net::http_connection_count(), 0);
+}
+
 }  // namespace

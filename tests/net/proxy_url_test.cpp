@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "net/http_client.h"
+#include "net/http_request.h"
 
 namespace {
 
@@ -12,19 +12,19 @@ TEST(ProxyUrl, Addresses) {
     struct Case {
         const char* text;
         int32_t type;
-        const char* host;
         int32_t port;
+        const char* host;
         const char* user;
         const char* password;
     };
     const Case cases[] = {
-        {"http://proxy:3128", net::PROXY_HTTP, "proxy", 3128, "", ""},
-        {"HTTP://proxy/", net::PROXY_HTTP, "proxy", 80, "", ""},
-        {"socks4://10.0.0.1", net::PROXY_SOCKS4, "10.0.0.1", 1080, "", ""},
-        {"socks5://bob:pw@s:1081", net::PROXY_SOCKS5, "s", 1081, "bob", "pw"},
-        {"socks5://bob@s", net::PROXY_SOCKS5, "s", 1080, "bob", ""},
-        {"http://a%40b:p%3Aw@h:1", net::PROXY_HTTP, "h", 1, "a@b", "p:w"},
-        {"http://u:p@ss@h:2", net::PROXY_HTTP, "h", 2, "u", "p@ss"},
+        {"http://proxy:3128", net::PROXY_HTTP, 3128, "proxy", "", ""},
+        {"HTTP://proxy/", net::PROXY_HTTP, 80, "proxy", "", ""},
+        {"socks4://10.0.0.1", net::PROXY_SOCKS4, 1080, "10.0.0.1", "", ""},
+        {"socks5://bob:pw@s:1081", net::PROXY_SOCKS5, 1081, "s", "bob", "pw"},
+        {"socks5://bob@s", net::PROXY_SOCKS5, 1080, "s", "bob", ""},
+        {"http://a%40b:p%3Aw@h:1", net::PROXY_HTTP, 1, "h", "a@b", "p:w"},
+        {"http://u:p@ss@h:2", net::PROXY_HTTP, 2, "h", "u", "p@ss"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -43,17 +43,6 @@ TEST(ProxyUrl, Addresses) {
         EXPECT_FALSE(net::parse_proxy_url(bad, error).has_value()) << bad;
         EXPECT_FALSE(error.empty()) << bad;
     }
-}
-
-TEST(ProxyUrl, FlagAndEventNames) {
-    EXPECT_EQ(net::flag_names(0), "0");
-    EXPECT_EQ(net::flag_names(net::HF_OK), "HF_OK");
-    EXPECT_EQ(net::flag_names(net::HF_TIMEOUT | net::HF_FAILED | net::HF_OK),
-              "HF_OK|HF_FAILED|HF_TIMEOUT");
-    EXPECT_EQ(net::flag_names(net::HF_HEAD | net::HF_MOVED | net::HF_FAILED),
-              "HF_HEAD|HF_FAILED|HF_MOVED");
-    EXPECT_EQ(net::event_name(net::NE_REQUEST_SENT), "NE_REQUEST_SENT");
-    EXPECT_EQ(net::event_name(77), "NE_77");
 }
 
 TEST(ProxyUrl, SystemProxyLists) {

@@ -107,8 +107,8 @@ TEST_F(RuleAddressTest, RedirectsRefuseControlCharactersAndPosts) {
                         {"delete", false, go + "http://files.test/x\x7f.mp3", 1},
                         {"post", false, go + "http://evil.test/POST /cgi/find $HTTPq=a", 1},
                         {"spaces", false, go + "http://evil.test/POST /cgi/find $HTTPq=a", 1},
-                        // The request layer would send this as a POST line too.
-                        {"pseudo", false, go + "http://evil.test/POSTbox", 1},
+                        // Not a POST: the client sends it as a GET.
+                        {"pseudo", true, "http://evil.test/POSTbox/", 2},
                     });
 }
 

@@ -1,0 +1,43 @@
+#include "net/client_core.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace net {
+
+void ClientWindow::on_message(uint32_t id, uintptr_t wparam, intptr_t lparam) {
+    http_on_message(id, wparam, lparam);
+}
+
+void error_text(HttpConnection* c, const char* message) {
+    char text[100];
+    std::snprintf(text, sizeof text, " %s", message);
+    emit(NE_ERROR_TEXT, c, 0, text);
+}
+
+void close_output(HttpConnection* c) {
+    if (c->output_file >= 0) ::close(c->output_file);
+    c->output_file = -1;
+}
+
+void close_socket(HttpConnection* c) {
+    Client& cl = client();
+    if (c->state == CS_RESOLVING) {
+        if (c->lookup_handle != 0 && cl.loop != nullptr) cl.loop->cancel_lookup(c->lookup_handle);
+        c->lookup_handle = 0;
+    }
+    if (c->socket >= 0) {
+        if (cl.loop != nullptr) cl.loop->async_select(c->socket, nullptr, 0, 0);
+        ::close(c->socket);
+        c->socket = -1;
+    }
+}
+
+void finish(HttpConnection* c) {
+    close_socket(c);
+    close_output(c);
+    if (!c->completing) http_complete(c);
+}
+
+}  // namespace net

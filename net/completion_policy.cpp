@@ -1,0 +1,36 @@
+#include "net/completion_policy.h"
+
+#include "net/client_codes.h"
+
+namespace net {
+
+AnswerVerdict judge_answer(const AnswerFacts& f) {
+    AnswerVerdict v;
+    v.flags = f.flags;
+    if (!f.answered) {
+        v.flags = HF_FAILED;
+    } else if (f.status == 200) {
+        v.flags |= HF_OK;
+    } else if (f.status == 301 || f.status == 302) {
+        v.flags |= HF_MOVED | HF_FAILED;
+    } else if (f.status == 407 && !f.credential_cached && f.proxy_user) {
+        v.step = AnswerStep::RetryWithCredential;
+        return v;
+    } else {
+        v.flags |= HF_FAILED;
+    }
+    v.step = f.has_callback ? AnswerStep::TellOwner : AnswerStep::Stay;
+    return v;
+}
+
+bool may_follow_redirect(const OwnerFacts& f) {
+    return f.answer == kFollowRedirect && f.redirect_count < kMaxRestarts && f.has_url &&
+           f.answered;
+}
+
+AfterOwner after_owner(const OwnerFacts& f) {
+    if (may_follow_redirect(f) && f.has_target) return AfterOwner::FollowRedirect;
+    return f.hold ? AfterOwner::Keep : AfterOwner::Remove;
+}
+
+}  // namespace net

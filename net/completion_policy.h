@@ -1,0 +1,62 @@
+// What happens when an attempt completes, as pure decisions: how the answer
+// is classified into outcome bits, whether a 407 is retried with the proxy
+// credential, whether the owner is told, and what follows the owner's answer
+// (a redirect, keeping the record, or removing it).
+#pragma once
+
+#include <cstdint>
+
+namespace net {
+
+// Restarts of one transaction (redirects and credential retries).
+inline constexpr int kMaxRestarts = 5;
+// The owner's callback answer that asks to follow a redirect.
+inline constexpr int kFollowRedirect = 2;
+
+struct AnswerFacts {
+    uint16_t flags = 0;              // the bits so far (HF_HEAD, HF_TIMEOUT, HF_NOHOST ...)
+    uint16_t status = 0;             // of the answer, 0 if none was read
+    bool answered = false;           // bytes of an answer are held
+    bool credential_cached = false;  // the Basic proxy credential is known
+    bool proxy_user = false;         // a proxy user name is set
+    bool has_callback = false;
+};
+
+enum class AnswerStep : uint8_t {
+    RetryWithCredential,  // compute the credential and restart; the owner is not told
+    TellOwner,            // call the owner's callback
+    Stay,                 // no callback: the connection stays listed until cancel-all
+};
+
+struct AnswerVerdict {
+    uint16_t flags = 0;  // with the outcome bits added
+    AnswerStep step = AnswerStep::TellOwner;
+};
+
+// 200 is OK; 301 and 302 are moved and failed; a first 407 with a proxy user
+// is retried with the credential; everything else fails. Nothing received
+// fails with HF_FAILED alone, every other bit cleared.
+AnswerVerdict judge_answer(const AnswerFacts& facts);
+
+struct OwnerFacts {
+    int answer = 0;  // the callback's
+    int redirect_count = 0;
+    bool has_url = false;
+    bool answered = false;
+    bool has_target = false;  // the answer names where it leads (net/http_response.h)
+    bool hold = false;        // the record is being set up: its creator still needs it
+};
+
+enum class AfterOwner : uint8_t {
+    FollowRedirect,  // restart on the target
+    Keep,            // leave the record listed (clear the hold)
+    Remove,
+};
+
+AfterOwner after_owner(const OwnerFacts& facts);
+
+// Whether a redirect is to be looked for at all: the owner asked, fewer than
+// five restarts so far, and an answer to read it from.
+bool may_follow_redirect(const OwnerFacts& facts);
+
+}  // namespace net

@@ -1,0 +1,416 @@
+#include "net/connection_transport.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "net/client_core.h"
+#include "net/socks_messages.h"
+
+namespace net {
+
+namespace {
+
+constexpr std::size_t kMaxHost = 1024;
+// Reads per message while what the peer sent before it closed is read: the
+// rest of a page in one turn, and a long download still lets the other
+// connections have theirs.
+constexpr int kDrainReadsPerMessage = 64;
+
+bool watch(HttpConnection* c, uint32_t message, uint32_t events) {
+    Client& cl = client();
+    return cl.loop->async_select(c->socket, cl.window.get(), message, events);
+}
+
+// Whether this attempt goes through the proxy; SOCKS: as a tunnel.
+bool proxied(const HttpConnection* c) {
+    return is_proxied(client().settings.request) && !c->direct;
+}
+bool socks(const HttpConnection* c) {
+    return is_socks(client().settings.request) && !c->direct;
+}
+
+// Sending ---------------------------------------------------------------------
+
+void send_failed(HttpConnection* c, const char* failure_format, long result) {
+    char text[64];
+    std::snprintf(text, sizeof text, failure_format, static_cast<int>(result));
+    error_text(c, text);
+    move(c, TransportEvent::Stall);
+    client().loop->async_select(c->socket, nullptr, 0, 0);
+}
+
+// One send. What the socket does not take at once goes out as it makes room
+// (FD_WRITE), never by waiting here: the loop must go on.
+bool send_all(HttpConnection* c, const std::string& bytes, const char* failure_format) {
+    ssize_t sent = ::send(c->socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent <= 0) {
+        send_failed(c, failure_format, static_cast<long>(sent));
+        return false;
+    }
+    if (static_cast<std::size_t>(sent) < bytes.size()) {
+        c->unsent = bytes.substr(static_cast<std::size_t>(sent));
+        c->send_failure = failure_format;
+        watch(c, kSocketMessage, platform::FD_READ | platform::FD_CLOSE | platform::FD_WRITE);
+    }
+    return true;
+}
+
+void send_more(HttpConnection* c) {
+    if (c->unsent.empty()) return;
+    ssize_t sent = ::send(c->socket, c->unsent.data(), c->unsent.size(), MSG_NOSIGNAL);
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (sent <= 0) {
+        c->unsent.clear();
+        send_failed(c, c->send_failure, static_cast<long>(sent));
+        return;
+    }
+    c->unsent.erase(0, static_cast<std::size_t>(sent));
+    if (c->unsent.empty()) watch(c, kSocketMessage, platform::FD_READ | platform::FD_CLOSE);
+}
+
+void send_request(HttpConnection* c) {
+    const RequestSettings& s = client().settings.request;
+    move(c, TransportEvent::SendRequest);
+    std::string header;
+    const bool head = (c->flags & HF_HEAD) != 0;
+    std::string request = c->direct ? compose_request(without_proxy(s), c->request, head, &header)
+                                    : compose_request(s, c->request, head, &header);
+    if (!watch(c, kSocketMessage, platform::FD_READ | platform::FD_CLOSE)) {
+        emit(NE_SOCKET_ERROR, c, platform::winsock_error(errno));
+        return;
+    }
+    emit(NE_REQUEST_SENT, c, 0, header.c_str());
+    send_all(c, request, "Request Send failed (%i)");
+}
+
+// Connecting and resolving ------------------------------------------------------------
+
+void connect_now(HttpConnection* c) {
+    Client& cl = client();
+    move(c, TransportEvent::AddressKnown);
+    emit(NE_CONNECTING, c);
+    const uint16_t port = proxied(c) && !socks_negotiating(c->socks)
+                              ? static_cast<uint16_t>(cl.settings.request.proxy_port)
+                              : c->request.port;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    if (::inet_pton(AF_INET, c->address_text.c_str(), &a.sin_addr) != 1) {
+        error_text(c, "Address Translation Error");
+        move(c, TransportEvent::Stall);
+        return;
+    }
+    c->address = a;
+    if (!watch(c, kConnectMessage, platform::FD_CONNECT)) {
+        emit(NE_SOCKET_ERROR, c, platform::winsock_error(errno));
+        move(c, TransportEvent::Stall);
+        return;
+    }
+    if (::connect(c->socket, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 &&
+        errno != EINPROGRESS) {
+        emit(NE_SOCKET_ERROR, c, platform::winsock_error(errno));
+        cl.loop->async_select(c->socket, nullptr, 0, 0);
+        move(c, TransportEvent::Stall);
+    }
+}
+
+void socks_act(HttpConnection* c, const SocksOutcome& outcome);
+
+// The address is known: on to the negotiation's connect request, or connect.
+void address_known(HttpConnection* c) {
+    Client& cl = client();
+    move(c, TransportEvent::AddressKnown);
+    if (!socks_negotiating(c->socks)) {
+        connect_now(c);
+        return;
+    }
+    const RequestSettings& s = cl.settings.request;
+    if (s.proxy_type == PROXY_SOCKS4 && cl.settings.socks_user_id.empty())
+        cl.settings.socks_user_id = local_user_id();
+    socks_act(c, socks_destination(c->socks, s, c->request.port, c->address_text,
+                                   cl.settings.socks_user_id));
+}
+
+bool numeric_host(const std::string& host) {
+    return !host.empty() && host.find_first_not_of("0123456789.:") == std::string::npos;
+}
+
+void resolve(HttpConnection* c, std::string_view wanted) {
+    Client& cl = client();
+    wanted = wanted.substr(0, std::min(wanted.size(), kMaxHost - 1));
+    const std::string host(wanted.substr(0, wanted.find(':')));
+    if (host.empty()) {
+        move(c, TransportEvent::Stall);
+        return;
+    }
+    if (numeric_host(host)) {
+        c->address_text = host;
+        address_known(c);
+        return;
+    }
+    move(c, TransportEvent::LookUp);
+    c->lookup_message = next_lookup_message(cl.registry);
+    c->lookup_handle = cl.loop->lookup_host(host.c_str(), cl.window.get(), c->lookup_message);
+    if (c->lookup_handle == 0) move(c, TransportEvent::Stall);
+}
+
+void lookup_done(HttpConnection* c, int error) {
+    Client& cl = client();
+    in_addr address{};
+    bool found = error == 0 && cl.loop->lookup_address(c->lookup_handle, address);
+    cl.loop->release_lookup(c->lookup_handle);
+    c->lookup_handle = 0;
+    if (!found) {
+        error_text(c, "Host Not Found");
+        c->flags |= HF_NOHOST | HF_FAILED;
+        move(c, TransportEvent::Stall);
+        http_complete(c);
+        return;
+    }
+    char dotted[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &address, dotted, sizeof dotted);
+    c->address_text = dotted;
+    move(c, TransportEvent::AddressKnown);
+    if (c->redirect_count == 0) emit(NE_RESOLVED, c);
+    address_known(c);
+}
+
+// SOCKS ------------------------------------------------------------------------------
+
+// Does what the negotiation asks for.
+void socks_act(HttpConnection* c, const SocksOutcome& outcome) {
+    switch (outcome.action) {
+        case SocksAction::Send:
+            move(c, TransportEvent::Negotiate);
+            send_all(c, outcome.bytes, "Request send Failed (%i)");
+            return;
+        case SocksAction::NeedMore:
+            move(c, TransportEvent::Negotiate);
+            return;
+        case SocksAction::NeedDestination:
+            resolve(c, c->request.host());
+            return;
+        case SocksAction::Done:
+            send_request(c);
+            return;
+        case SocksAction::Failed:
+            error_text(c, outcome.failure.c_str());
+            c->flags |= HF_FAILED;
+            finish(c);
+            return;
+    }
+}
+
+void begin_negotiation(HttpConnection* c) {
+    if (!watch(c, kSocketMessage, platform::FD_READ | platform::FD_CLOSE)) {
+        emit(NE_SOCKET_ERROR, c, platform::winsock_error(errno));
+        return;
+    }
+    socks_act(c, socks_begin(c->socks, client().settings.request));
+}
+
+// Receiving ------------------------------------------------------------------------------
+
+// A download whose file cannot be written fails: reporting success for a
+// file that is not there would lose the download without a word.
+bool open_output(HttpConnection* c) {
+    std::remove(c->output_file_name.c_str());
+    c->output_file =
+        ::open(c->output_file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const std::string_view body = c->body();
+    if (c->output_file < 0 || (!body.empty() && ::write(c->output_file, body.data(), body.size()) !=
+                                                    static_cast<ssize_t>(body.size()))) {
+        error_text(c, "File Write Error");
+        c->flags |= HF_FAILED;
+        finish(c);
+        return false;
+    }
+    return true;
+}
+
+// What one read did. Anything but More ended this turn's reading, and the
+// connection may be gone.
+enum class ReadResult { More, WouldBlock, Ended };
+
+ReadResult read_failed(HttpConnection* c, int error) {
+    // After the peer closed, an error ends the answer as its end would.
+    if (c->state == CS_DRAIN) {
+        finish(c);
+        return ReadResult::Ended;
+    }
+    emit(NE_SOCKET_ERROR, c, platform::winsock_error(error));
+    if (c->output_file >= 0) {
+        // A download completes as at its end: its status decides.
+        finish(c);
+        return ReadResult::Ended;
+    }
+    if (c->received == 0) {
+        move(c, TransportEvent::Stall);  // nothing came: the watchdog ends it
+        return ReadResult::Ended;
+    }
+    c->flags |= HF_FAILED;
+    finish(c);
+    return ReadResult::Ended;
+}
+
+ReadResult write_to_file(HttpConnection* c, std::string_view data) {
+    if (::write(c->output_file, data.data(), data.size()) != static_cast<ssize_t>(data.size())) {
+        error_text(c, "File Write Error");
+        c->flags |= HF_FAILED;
+        finish(c);
+        return ReadResult::Ended;
+    }
+    count_received(*c, data.size());
+    emit(NE_PROGRESS, c, static_cast<long>(data.size()));
+    return ReadResult::More;
+}
+
+ReadResult keep_in_memory(HttpConnection* c, std::string_view data) {
+    switch (keep_answer_bytes(*c, data)) {
+        case KeepResult::TooLarge:
+            error_text(c, "Answer too large");
+            c->flags |= HF_FAILED;
+            finish(c);
+            return ReadResult::Ended;
+        case KeepResult::HeadersEnded:
+            if (!c->output_file_name.empty() && c->output_file < 0 && !open_output(c))
+                return ReadResult::Ended;
+            break;
+        case KeepResult::Kept:
+            break;
+    }
+    emit(NE_PROGRESS, c, static_cast<long>(data.size()));
+    return ReadResult::More;
+}
+
+// One read of at most 252 bytes, and what it brought: the negotiation's
+// reply first, then the answer, to memory or to the download's file. The
+// end of the stream, the byte limit or a failure completes the connection.
+ReadResult one_read(HttpConnection* c) {
+    Client& cl = client();
+    char buffer[kReadSize];
+    const ssize_t n = ::recv(c->socket, buffer, sizeof buffer, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadResult::WouldBlock;
+    if (n < 0) return read_failed(c, errno);
+    if (n == 0) {
+        finish(c);
+        return ReadResult::Ended;
+    }
+    cl.registry.total_received += n;
+    c->flags &= static_cast<uint16_t>(~HF_TIMEOUT);
+    c->ticks = 0;
+    std::string_view data(buffer, static_cast<std::size_t>(n));
+    if (socks_negotiating(c->socks)) {
+        const SocksOutcome outcome = socks_receive(c->socks, cl.settings.request, data);
+        data.remove_prefix(outcome.used);
+        socks_act(c, outcome);
+        if (outcome.action == SocksAction::Failed) return ReadResult::Ended;
+        if (data.empty()) return ReadResult::More;
+    }
+    const ReadResult kept = c->output_file >= 0 ? write_to_file(c, data) : keep_in_memory(c, data);
+    if (kept != ReadResult::More) return kept;
+    if (c->byte_limit > 0 && c->received > c->byte_limit) {
+        finish(c);
+        return ReadResult::Ended;
+    }
+    return ReadResult::More;
+}
+
+// What the peer sent before it closed is read to its end, a bounded number
+// of reads per message; the rest follows as a message of its own, so that
+// the loop and the other connections go on meanwhile.
+void drain(HttpConnection* c) {
+    Client& cl = client();
+    const int socket = c->socket;
+    for (int i = 0; i < kDrainReadsPerMessage; ++i) {
+        switch (one_read(c)) {
+            case ReadResult::More:
+                continue;
+            case ReadResult::WouldBlock:
+                // The end has not arrived after all: the loop tells when it does.
+                watch(c, kSocketMessage, platform::FD_READ | platform::FD_CLOSE);
+                return;
+            case ReadResult::Ended:
+                return;
+        }
+    }
+    cl.loop->post(cl.window.get(), kSocketMessage, static_cast<uintptr_t>(socket),
+                  platform::select_lparam(platform::FD_CLOSE, 0));
+}
+
+void peer_closed(HttpConnection* c) {
+    // A proxy that closes before the tunnel stands leaves nothing to read.
+    if (socks_negotiating(c->socks)) {
+        finish(c);
+        return;
+    }
+    move(c, TransportEvent::PeerClosed);
+    drain(c);
+}
+
+}  // namespace
+
+void start_transport(HttpConnection* c) {
+    if (c->redirect_count == 0) emit(NE_RESOLVING, c);
+    resolve(c, proxied(c) && !socks_negotiating(c->socks) ? client().settings.request.proxy_host
+                                                          : c->request.host());
+}
+
+void on_socket_message(uintptr_t wparam, intptr_t lparam) {
+    HttpConnection* c = find_by_socket(client().registry, static_cast<int>(wparam));
+    if (c == nullptr) return;
+    if (step_restarts_ticks(static_cast<ConnectionState>(c->state), c->ticks)) c->ticks = 0;
+    const int error = platform::select_error(lparam);
+    if (error != 0) {
+        emit(NE_SOCKET_ERROR, c, error);
+        c->flags |= HF_FAILED;
+        finish(c);
+        return;
+    }
+    const uint32_t event = platform::select_event(lparam);
+    if (event == platform::FD_WRITE) {
+        send_more(c);
+    } else if (event == platform::FD_READ) {
+        move(c, TransportEvent::Readable);
+        if (c->state == CS_DRAIN) {
+            drain(c);
+        } else {
+            one_read(c);
+        }
+    } else if (event == platform::FD_CLOSE) {
+        peer_closed(c);
+    }
+}
+
+void on_connect_message(uintptr_t wparam, intptr_t lparam) {
+    HttpConnection* c = find_by_socket(client().registry, static_cast<int>(wparam));
+    if (c == nullptr) return;
+    c->ticks = 0;
+    const int error = platform::select_error(lparam);
+    if (error != 0) {
+        emit(NE_SOCKET_ERROR, c, error);
+        c->flags |= HF_FAILED;
+        finish(c);
+        return;
+    }
+    if (socks(c)) {
+        begin_negotiation(c);
+    } else {
+        send_request(c);
+    }
+}
+
+void on_lookup_message(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    HttpConnection* c = find_by_lookup(client().registry, message, static_cast<int>(wparam));
+    if (c != nullptr) lookup_done(c, platform::select_error(lparam));
+}
+
+}  // namespace net

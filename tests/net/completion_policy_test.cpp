@@ -1,0 +1,104 @@
+#include "net/completion_policy.h"
+
+#include <gtest/gtest.h>
+
+#include "net/client_codes.h"
+#include "net/code_names.h"
+
+namespace {
+
+using net::AfterOwner;
+using net::AnswerStep;
+
+TEST(CompletionPolicy, AnswersAreClassified) {
+    struct Case {
+        uint16_t flags;
+        uint16_t status;
+        bool answered;
+        bool cached;
+        bool user;
+        bool callback;
+        uint16_t expected_flags;
+        AnswerStep step;
+    };
+    using namespace net;  // the flag names
+    const Case cases[] = {
+        {0, 200, true, false, false, true, HF_OK, AnswerStep::TellOwner},
+        {HF_HEAD, 200, true, false, false, true, HF_HEAD | HF_OK, AnswerStep::TellOwner},
+        {0, 301, true, false, false, true, HF_MOVED | HF_FAILED, AnswerStep::TellOwner},
+        {0, 302, true, false, false, true, HF_MOVED | HF_FAILED, AnswerStep::TellOwner},
+        {0, 303, true, false, false, true, HF_FAILED, AnswerStep::TellOwner},
+        {0, 304, true, false, false, true, HF_FAILED, AnswerStep::TellOwner},
+        {0, 404, true, false, false, true, HF_FAILED, AnswerStep::TellOwner},
+        // A stall after the header: the time-out stays beside the outcome.
+        {HF_TIMEOUT | HF_FAILED, 200, true, false, false, true, HF_TIMEOUT | HF_FAILED | HF_OK,
+         AnswerStep::TellOwner},
+        // Nothing received: the failure alone, every other bit gone.
+        {HF_HEAD | HF_TIMEOUT | HF_NOHOST, 0, false, false, false, true, HF_FAILED,
+         AnswerStep::TellOwner},
+        // The first 407 with a proxy user is retried; any other is a failure.
+        {0, 407, true, false, true, true, 0, AnswerStep::RetryWithCredential},
+        {0, 407, true, true, true, true, HF_FAILED, AnswerStep::TellOwner},
+        {0, 407, true, false, false, true, HF_FAILED, AnswerStep::TellOwner},
+        // Without a callback the connection stays listed.
+        {0, 200, true, false, false, false, HF_OK, AnswerStep::Stay},
+    };
+    for (const Case& c : cases) {
+        AnswerFacts facts;
+        facts.flags = c.flags;
+        facts.status = c.status;
+        facts.answered = c.answered;
+        facts.credential_cached = c.cached;
+        facts.proxy_user = c.user;
+        facts.has_callback = c.callback;
+        const AnswerVerdict v = judge_answer(facts);
+        EXPECT_EQ(flag_names(v.flags), flag_names(c.expected_flags))
+            << flag_names(c.flags) << " " << c.status;
+        EXPECT_EQ(v.step, c.step) << flag_names(c.flags) << " " << c.status;
+    }
+}
+
+TEST(CompletionPolicy, WhatFollowsTheOwnersAnswer) {
+    struct Case {
+        int answer;
+        int redirects;
+        bool url;
+        bool answered;
+        bool target;
+        bool hold;
+        AfterOwner next;
+    };
+    const Case cases[] = {
+        {2, 0, true, true, true, false, AfterOwner::FollowRedirect},
+        {2, 4, true, true, true, false, AfterOwner::FollowRedirect},
+        {2, 5, true, true, true, false, AfterOwner::Remove},  // five restarts are the limit
+        {0, 0, true, true, true, false, AfterOwner::Remove},
+        {1, 0, true, true, true, false, AfterOwner::Remove},
+        {2, 0, false, true, true, false, AfterOwner::Remove},
+        {2, 0, true, false, true, false, AfterOwner::Remove},
+        {2, 0, true, true, false, false, AfterOwner::Remove},  // nowhere to go
+        {2, 0, true, true, false, true, AfterOwner::Keep},     // its creator still needs it
+        {0, 0, true, true, false, true, AfterOwner::Keep},
+    };
+    for (const Case& c : cases) {
+        net::OwnerFacts facts;
+        facts.answer = c.answer;
+        facts.redirect_count = c.redirects;
+        facts.has_url = c.url;
+        facts.answered = c.answered;
+        facts.has_target = c.target;
+        facts.hold = c.hold;
+        EXPECT_EQ(net::after_owner(facts), c.next)
+            << c.answer << " " << c.redirects << " " << c.url << c.answered << c.target << c.hold;
+    }
+    // The answer is searched for a target only when a redirect may follow.
+    net::OwnerFacts asked;
+    asked.answer = 2;
+    asked.has_url = true;
+    asked.answered = true;
+    EXPECT_TRUE(net::may_follow_redirect(asked));
+    asked.redirect_count = net::kMaxRestarts;
+    EXPECT_FALSE(net::may_follow_redirect(asked));
+}
+
+}  // namespace
