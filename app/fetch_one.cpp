@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "app/network.h"
-#include "net/http_client.h"
 #include "net/code_names.h"
+#include "net/http_client.h"
 #include "net/proxy_url.h"
 
 namespace app {
