@@ -18,7 +18,7 @@ struct AnswerFacts {
     uint16_t status = 0;             // of the answer, 0 if none was read
     bool answered = false;           // bytes of an answer are held
     bool credential_cached = false;  // the Basic proxy credential is known
-    bool proxy_user = false;         // a proxy user name is set
+    bool proxy_user = false;         // the attempt went to an HTTP proxy that has a user name
     bool has_callback = false;
 };
 

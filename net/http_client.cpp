@@ -267,7 +267,9 @@ void http_complete(HttpConnection* c) {
     facts.status = c->status;
     facts.answered = c->stored > 0 && !c->response.empty();
     facts.credential_cached = !s.proxy_credential.empty();
-    facts.proxy_user = !s.proxy_user.empty();
+    // Only the HTTP proxy may ask for the proxy's password: a server that
+    // answers 407 (directly, or at the end of a SOCKS tunnel) gets nothing.
+    facts.proxy_user = !s.proxy_user.empty() && is_http_proxied(s) && !c->direct;
     facts.has_callback = c->callback != nullptr;
     AnswerVerdict verdict = judge_answer(facts);
     c->flags = verdict.flags;

@@ -13,7 +13,9 @@ std::string header_block(const RequestSettings& s, const RequestAddress& address
     if (address.has_authority) h += "Host: " + std::string(address.host()) + "\r\n";
     h += "Accept: */*\r\n";
     h += "Accept-Charset: iso-8859-1,*,utf-8\r\n";
-    if (!s.proxy_credential.empty())
+    // The proxy's password is the proxy's: never for a server, whether
+    // reached directly or through a SOCKS tunnel.
+    if (is_http_proxied(s) && !s.proxy_credential.empty())
         h += "Proxy-Authorization: Basic " + s.proxy_credential + "\r\n";
     if (body_length >= 0) h += "Content-Length: " + std::to_string(body_length) + "\r\n";
     h += "\r\n";

@@ -338,8 +338,8 @@ bool start(HttpConnection* c, const RequestSettings& settings, int watchdog_ms) 
     add("Host: " + std::string(address.host()));
     add("Accept: */*");
     add("Accept-Charset: iso-8859-1,*,utf-8");
-    if (!settings.proxy_credential.empty())
-        add("Proxy-Authorization: Basic " + settings.proxy_credential);
+    // No Proxy-Authorization line: these lines travel inside the tunnel to
+    // the server, and libcurl answers the proxy itself (above).
     add("Expect:");        // the body goes with the request, as over sockets
     add("Content-Type:");  // none is sent over sockets either
     t->headers.reset(h);

@@ -233,6 +233,29 @@ TEST_F(HttpClientTest, ProxyAuthenticationIsRetriedOnceWithTheCredential) {
               std::string::npos);
 }
 
+TEST_F(HttpClientTest, TheCredentialNeverGoesToAHostReachedDirectly) {
+    FixtureServer proxy;
+    Route r;
+    r.answers = {FixtureServer::answer(407, "who are you?"), FixtureServer::answer(200, "welcome")};
+    proxy.route("http://example.test/page", r);
+    FixtureServer direct;
+    direct.route("/page", FixtureServer::answer(407, "me too"));
+    net::http_set_proxy(net::PROXY_HTTP, "127.0.0.1", proxy.port(), "Aladdin", "open sesame");
+    net::http_set_proxy_bypass("127.0.0.1");
+    Owner owner;
+    ASSERT_NE(net::http_fetch("http://example.test/page", "", 0, &owner, on_complete), nullptr);
+    ASSERT_TRUE(wait_for(owner, 1));
+    EXPECT_EQ(owner.outcomes[0].flags, net::HF_OK);  // the credential is now known
+    // The host of no_proxy is reached directly: neither the cached credential
+    // nor a new one from its 407.
+    ASSERT_NE(net::http_fetch(direct.url("/page").c_str(), "", 0, &owner, on_complete), nullptr);
+    ASSERT_TRUE(wait_for(owner, 2));
+    EXPECT_EQ(owner.outcomes[1].flags, net::HF_FAILED);
+    EXPECT_EQ(owner.outcomes[1].status, 407);
+    ASSERT_EQ(direct.requests().size(), 1u);
+    EXPECT_EQ(direct.requests()[0].find("Proxy-Authorization"), std::string::npos);
+}
+
 TEST_F(HttpClientTest, HeadersWithoutEndStopAtTheCap) {
     FixtureServer server;
     server.route("/endless", Route{{"HTTP/1.0 200 OK\r\nX-Long: "}, Behaviour::Endless});

@@ -83,13 +83,22 @@ TEST(HttpRequest, PostPseudoPath) {
                   "Content-Length: 0\r\n\r\n");
 }
 
-TEST(HttpRequest, CachedCredentialGoesOnEveryRequest) {
-    RequestSettings s;
+TEST(HttpRequest, CachedCredentialGoesOnEveryRequestToTheHttpProxyOnly) {
+    RequestSettings s = http_proxy();
     s.proxy_credential = net::proxy_credential_for("Aladdin", "open sesame");
     EXPECT_EQ(s.proxy_credential, "QWxhZGRpbjpvcGVuIHNlc2FtZQ==");
     EXPECT_NE(compose(s, "http://h/", false)
                   .find("Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n"),
               std::string::npos);
+    // A request that reaches the server itself never carries it.
+    RequestSettings socks = s;
+    socks.proxy_type = net::PROXY_SOCKS5;
+    RequestSettings direct = s;
+    direct.proxy_host.clear();
+    for (const RequestSettings& other : {socks, direct}) {
+        EXPECT_EQ(compose(other, "http://h/", false).find("Proxy-Authorization"),
+                  std::string::npos);
+    }
     // The joined text is cut at 99 characters.
     std::string long_user(120, 'u');
     EXPECT_EQ(net::proxy_credential_for(long_user, "pw"), net::base64(long_user.substr(0, 99)));

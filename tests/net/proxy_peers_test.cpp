@@ -126,6 +126,26 @@ TEST_F(ProxyPeersTest, MicrosocksWithUserAndPassword) {
     EXPECT_EQ(origin_.requests().size(), 2u);
 }
 
+TEST_F(ProxyPeersTest, AServerAskingFor407ThroughSocksLearnsNoPassword) {
+    // A site reached through the SOCKS5 tunnel answers 407, hoping for the
+    // proxy's password: it is a plain failure, asked once, with no
+    // credential in any request.
+    std::string error;
+    std::unique_ptr<PeerProcess> proxy = test_support::start_microsocks(dir(), "bob", "pw", error);
+    ASSERT_NE(proxy, nullptr) << error;
+    origin_.route("/greedy", FixtureServer::answer(407, "your password, please",
+                                                   "Proxy-Authenticate: Basic realm=x\r\n"));
+    net::http_set_proxy(net::PROXY_SOCKS5, "127.0.0.1", proxy->port(), "bob", "pw");
+    test_support::Outcome o = fetch(origin_.url("/greedy"));
+    EXPECT_EQ(o.flags, net::HF_FAILED);
+    EXPECT_EQ(o.status, 407);
+    test_support::Outcome after = fetch(origin_.url("/page"));
+    EXPECT_EQ(after.flags, net::HF_OK);
+    ASSERT_EQ(origin_.requests().size(), 2u);
+    for (const std::string& r : origin_.requests())
+        EXPECT_EQ(r.find("Proxy-Authorization"), std::string::npos) << r;
+}
+
 TEST_F(ProxyPeersTest, MicrosocksWithoutAuthentication) {
     std::string error;
     std::unique_ptr<PeerProcess> proxy = test_support::start_microsocks(dir(), "", "", error);
