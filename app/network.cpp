@@ -23,6 +23,7 @@ void start_network(net::NetEventHook hook) {
     net::http_init(&platform::MessageLoop::instance(), text_or_null(prefs.user_agent),
                    std::move(hook));
     net::http_set_tick(watchdog_period());
+    net::http_set_download_cap(download_cap());
     apply_proxy_preferences();
 }
 

@@ -1,5 +1,7 @@
 #include "app/preference_values.h"
 
+#include <algorithm>
+
 #include "project/settings_tables.h"
 
 namespace app {
@@ -21,6 +23,11 @@ int connection_limit() {
 
 int watchdog_period() {
     return project::clamp_timeout(project::preferences().timeout_ms);
+}
+
+int64_t download_cap() {
+    const int32_t megabytes = std::max<int32_t>(project::preferences().download_limit_mb, 1);
+    return int64_t{megabytes} << 20;
 }
 
 void set_connection_override(int connections) {

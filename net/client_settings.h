@@ -17,12 +17,16 @@ inline constexpr int kDefaultWatchdogPeriod = 64000;
 inline constexpr int kFirstTickPeriod = 200;
 inline constexpr int kFastTickPeriod = 100;
 
+// An endless answer must not fill the disk: a download stops and fails here.
+inline constexpr int64_t kDefaultDownloadCap = int64_t{4} << 30;
+
 struct ClientSettings {
     RequestSettings request;
     std::string proxy_bypass;  // a no_proxy text (net/proxy_url.h); empty: none
     int watchdog_period = kDefaultWatchdogPeriod;
     int tick_period = kFirstTickPeriod;
-    std::string socks_user_id;  // read once, when a SOCKS4 proxy first needs it
+    std::string socks_user_id;                   // read once, when a SOCKS4 proxy first needs it
+    int64_t download_cap = kDefaultDownloadCap;  // bytes a download's file may hold
 };
 
 ClientSettings fresh_settings(const char* user_agent);

@@ -20,6 +20,7 @@ struct AnswerFacts {
     bool credential_cached = false;  // the Basic proxy credential is known
     bool proxy_user = false;         // the attempt went to an HTTP proxy that has a user name
     bool has_callback = false;
+    bool cut_short = false;  // the body ended before its announced Content-Length
 };
 
 enum class AnswerStep : uint8_t {
@@ -33,8 +34,9 @@ struct AnswerVerdict {
     AnswerStep step = AnswerStep::TellOwner;
 };
 
-// 200 is OK; 301 and 302 are moved and failed; a first 407 with a proxy user
-// is retried with the credential; everything else fails. Nothing received
+// 200 is OK, unless its body ended short of its Content-Length; 301 and 302
+// are moved and failed; a first 407 with a proxy user is retried with the
+// credential; everything else fails. Nothing received
 // fails with HF_FAILED alone, every other bit cleared.
 AnswerVerdict judge_answer(const AnswerFacts& facts);
 

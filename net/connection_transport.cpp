@@ -220,11 +220,15 @@ void begin_negotiation(HttpConnection* c) {
 // Receiving ------------------------------------------------------------------------------
 
 // A download whose file cannot be written fails: reporting success for a
-// file that is not there would lose the download without a word.
+// file that is not there would lose the download without a word. The file
+// (the safe temporary its owner made, or a new one) is opened where it is,
+// never removed and made again, and never through a symbolic link.
 bool open_output(HttpConnection* c) {
-    std::remove(c->output_file_name.c_str());
-    c->output_file =
-        ::open(c->output_file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const char* name = c->output_file_name.c_str();
+    c->output_file = ::open(name, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    if (c->output_file < 0 && errno == ENOENT)
+        c->output_file = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    c->file_bytes = static_cast<int64_t>(c->body().size());
     const std::string_view body = c->body();
     if (c->output_file < 0 || (!body.empty() && ::write(c->output_file, body.data(), body.size()) !=
                                                     static_cast<ssize_t>(body.size()))) {
@@ -262,6 +266,13 @@ ReadResult read_failed(HttpConnection* c, int error) {
 }
 
 ReadResult write_to_file(HttpConnection* c, std::string_view data) {
+    c->file_bytes += static_cast<int64_t>(data.size());
+    if (c->file_bytes > client().settings.download_cap) {
+        error_text(c, "Download larger than the limit");
+        c->flags |= HF_FAILED;
+        finish(c);
+        return ReadResult::Ended;
+    }
     if (::write(c->output_file, data.data(), data.size()) != static_cast<ssize_t>(data.size())) {
         error_text(c, "File Write Error");
         c->flags |= HF_FAILED;

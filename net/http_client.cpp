@@ -162,6 +162,10 @@ void http_set_proxy_bypass(const char* list) {
     client().settings.proxy_bypass = list != nullptr ? list : "";
 }
 
+void http_set_download_cap(int64_t bytes) {
+    client().settings.download_cap = bytes > 0 ? bytes : kDefaultDownloadCap;
+}
+
 int http_set_tick(int milliseconds) {
     Client& cl = client();
     if (milliseconds <= 0) return cl.settings.watchdog_period;
@@ -255,6 +259,25 @@ int http_on_message(uint32_t message, uintptr_t wparam, intptr_t lparam) {
     return 0;
 }
 
+namespace {
+
+// The body that came is shorter than its Content-Length said. A HEAD answer
+// has no body, a fetch stopped at its byte limit ended on purpose, counts
+// past 2 GB (they saturate) cannot tell, and the https service judges its
+// own transfers.
+bool ended_short(const HttpConnection& c) {
+    if (c.request.secure || !c.headers_complete || (c.flags & HF_HEAD) != 0 ||
+        c.content_length <= 0)
+        return false;
+    if (c.content_length == INT32_MAX || c.received == INT32_MAX) return false;
+    if (c.byte_limit > 0 && c.received > c.byte_limit) return false;
+    const int64_t body =
+        c.output_file_name.empty() ? int64_t{c.received} - c.body_offset : c.file_bytes;
+    return body < c.content_length;
+}
+
+}  // namespace
+
 void http_complete(HttpConnection* c) {
     RequestSettings& s = client().settings.request;
     if (c == nullptr || c->transfer_owned) return;
@@ -271,6 +294,9 @@ void http_complete(HttpConnection* c) {
     // answers 407 (directly, or at the end of a SOCKS tunnel) gets nothing.
     facts.proxy_user = !s.proxy_user.empty() && is_http_proxied(s) && !c->direct;
     facts.has_callback = c->callback != nullptr;
+    facts.cut_short = ended_short(*c);
+    if (facts.answered && facts.status == 200 && facts.cut_short)
+        error_text(c, "The answer ended before its announced length");
     AnswerVerdict verdict = judge_answer(facts);
     c->flags = verdict.flags;
     if (verdict.step == AnswerStep::RetryWithCredential) {

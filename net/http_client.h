@@ -53,6 +53,9 @@ void http_set_proxy(int32_t type, const char* host, int32_t port, const char* us
 void http_set_proxy_bypass(const char* list);
 // Sets the watchdog period (0 only reads it); returns the period.
 int http_set_tick(int milliseconds);
+// The most bytes a download's file may hold (below 1: the default, 4 GB); a
+// download that would pass it stops and fails.
+void http_set_download_cap(int64_t bytes);
 const RequestSettings& http_settings();
 
 // Transactions --------------------------------------------------------------------

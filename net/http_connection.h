@@ -46,6 +46,7 @@ struct HttpConnection : ResponseBuffer {
     std::string unsent;                  // what the socket did not take at once
     const char* send_failure = nullptr;  // the failure text of what is unsent
     int output_file = -1;
+    int64_t file_bytes = 0;  // written to output_file in this attempt
 
     // Guards against re-entry (net/completion_policy.h says what completes).
     uint8_t redirect_count = 0;

@@ -70,6 +70,7 @@ SettingTable config_table(Preferences& p) {
         {&p.proxy_user, "huser"},
         {&p.proxy_password, "hpass"},
         {&p.proxy_port, "hport"},
+        {&p.download_limit_mb, "maxdownload"},
     };
 }
 

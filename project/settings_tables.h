@@ -69,6 +69,7 @@ struct Preferences {
     TextSetting proxy_user;
     TextSetting proxy_password;
     int32_t proxy_port = 80;
+    int32_t download_limit_mb = 4096;  // the most one download may write
 };
 
 // The process-wide values.

@@ -279,7 +279,10 @@ TEST_F(DownloadJobsTest, FailedDownloadsLeaveNoFile) {
     project::ProjectNode* gone = link("Gone", server_.url("/gone.mp3"));
     project::ProjectNode* loop = link("Loop", server_.url("/loop.mp3"));
     project::ProjectNode* nowhere = link("Nowhere", "ftp://127.0.0.1/x.mp3");
-    ASSERT_TRUE(run(DownloadMode::kDownloadQueue, {missing, gone, loop, nowhere}));
+    // The server closes after 3 of the 9,000 bytes it announced.
+    server_.route("/cut.mp3", "HTTP/1.0 200 OK\r\nContent-Length: 9000\r\n\r\nID3");
+    project::ProjectNode* cut = link("Cut", server_.url("/cut.mp3"));
+    ASSERT_TRUE(run(DownloadMode::kDownloadQueue, {missing, gone, loop, nowhere, cut}));
 
     struct Case {
         project::ProjectNode* node;
@@ -289,7 +292,8 @@ TEST_F(DownloadJobsTest, FailedDownloadsLeaveNoFile) {
     for (const Case& c : std::vector<Case>{{missing, "Download Failed (404)", app::kLinkFailed},
                                            {gone, "Download Failed (404)", app::kLinkFailed},
                                            {loop, "Moved (302)", app::kLinkMoved},
-                                           {nowhere, "Download Failed (0)", app::kLinkFailed}}) {
+                                           {nowhere, "Download Failed (0)", app::kLinkFailed},
+                                           {cut, "Download Failed (200)", app::kLinkFailed}}) {
         auto r = std::find_if(reported_.begin(), reported_.end(),
                               [&](const Reported& x) { return x.node == c.node; });
         ASSERT_NE(r, reported_.end()) << c.text;
@@ -299,8 +303,8 @@ TEST_F(DownloadJobsTest, FailedDownloadsLeaveNoFile) {
         EXPECT_EQ(r->file, "") << c.node->name;
     }
     EXPECT_TRUE(entries("dl").empty());
-    EXPECT_EQ(app::download_totals().failed, 4);
-    EXPECT_EQ(app::search_counters().bad, 4);
+    EXPECT_EQ(app::download_totals().failed, 5);
+    EXPECT_EQ(app::search_counters().bad, 5);
     EXPECT_EQ(app::search_counters().visited, 0);
 }
 

@@ -20,6 +20,7 @@ TEST(CompletionPolicy, AnswersAreClassified) {
         bool callback;
         uint16_t expected_flags;
         AnswerStep step;
+        bool cut_short = false;
     };
     using namespace net;  // the flag names
     const Case cases[] = {
@@ -42,6 +43,9 @@ TEST(CompletionPolicy, AnswersAreClassified) {
         {0, 407, true, false, false, true, HF_FAILED, AnswerStep::TellOwner},
         // Without a callback the connection stays listed.
         {0, 200, true, false, false, false, HF_OK, AnswerStep::Stay},
+        // A body short of its Content-Length is no answer, nor is a 404's.
+        {0, 200, true, false, false, true, HF_FAILED, AnswerStep::TellOwner, true},
+        {0, 404, true, false, false, true, HF_FAILED, AnswerStep::TellOwner, true},
     };
     for (const Case& c : cases) {
         AnswerFacts facts;
@@ -51,6 +55,7 @@ TEST(CompletionPolicy, AnswersAreClassified) {
         facts.credential_cached = c.cached;
         facts.proxy_user = c.user;
         facts.has_callback = c.callback;
+        facts.cut_short = c.cut_short;
         const AnswerVerdict v = judge_answer(facts);
         EXPECT_EQ(flag_names(v.flags), flag_names(c.expected_flags))
             << flag_names(c.flags) << " " << c.status;

@@ -161,10 +161,57 @@ TEST_F(HttpClientTest, WatchdogEndsSilentAndStalledAnswers) {
         if (o.url.ends_with("/silent")) {
             EXPECT_EQ(o.flags, net::HF_FAILED);  // nothing arrived: the failure alone
         } else {
-            EXPECT_EQ(o.flags, net::HF_OK | net::HF_FAILED | net::HF_TIMEOUT);
+            // Four of the hundred bytes announced: a failure, not an answer.
+            EXPECT_EQ(o.flags, net::HF_FAILED | net::HF_TIMEOUT);
             EXPECT_EQ(o.body, "part");
         }
     }
+}
+
+TEST_F(HttpClientTest, AnAnswerShortOfItsLengthIsAFailure) {
+    FixtureServer server;
+    const std::string head = "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n";
+    server.route("/short", head + "only ten b");
+    server.route("/whole", head + std::string(100, 'x'));
+    server.route("/file", head + "cut");
+    Owner owner;
+    ASSERT_NE(net::http_fetch(server.url("/short").c_str(), "", 0, &owner, on_complete), nullptr);
+    ASSERT_TRUE(wait_for(owner, 1));
+    EXPECT_EQ(owner.outcomes[0].flags, net::HF_FAILED);
+    ASSERT_NE(net::http_fetch(server.url("/whole").c_str(), "", 0, &owner, on_complete), nullptr);
+    ASSERT_TRUE(wait_for(owner, 2));
+    EXPECT_EQ(owner.outcomes[1].flags, net::HF_OK);
+    // A fetch that stops at its own byte limit ended on purpose.
+    ASSERT_NE(net::http_fetch(server.url("/whole").c_str(), "", 50, &owner, on_complete), nullptr);
+    ASSERT_TRUE(wait_for(owner, 3));
+    EXPECT_EQ(owner.outcomes[2].flags, net::HF_OK);
+    ASSERT_NE(net::http_download(server.url("/file").c_str(), "cut.mp3", 0, &owner, on_complete),
+              nullptr);
+    ASSERT_TRUE(wait_for(owner, 4));
+    EXPECT_EQ(owner.outcomes[3].flags, net::HF_FAILED);
+}
+
+TEST_F(HttpClientTest, DownloadsStopAtTheCapAndNeverFollowALink) {
+    FixtureServer server;
+    server.route("/big.mp3", FixtureServer::answer(200, std::string(5000, 'b')));
+    net::http_set_download_cap(3000);
+    Owner owner;
+    ASSERT_NE(net::http_download(server.url("/big.mp3").c_str(), "big.mp3", 0, &owner, on_complete),
+              nullptr);
+    ASSERT_TRUE(wait_for(owner, 1));
+    EXPECT_EQ(owner.outcomes[0].flags & net::HF_FAILED, net::HF_FAILED);
+    EXPECT_EQ(owner.outcomes[0].flags & net::HF_OK, 0);
+    net::http_set_download_cap(0);  // the default again
+
+    // The file is never written through a symbolic link put in its place.
+    test_support::write_file("precious.txt", "keep me");
+    ASSERT_EQ(::symlink("precious.txt", "trap.mp3"), 0);
+    ASSERT_NE(
+        net::http_download(server.url("/big.mp3").c_str(), "trap.mp3", 0, &owner, on_complete),
+        nullptr);
+    ASSERT_TRUE(wait_for(owner, 2));
+    EXPECT_EQ(owner.outcomes[1].flags & net::HF_OK, 0);
+    EXPECT_EQ(test_support::read_file("precious.txt"), "keep me");
 }
 
 TEST_F(HttpClientTest, AnswersWithoutEndStopAtTheCap) {
