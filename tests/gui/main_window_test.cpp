@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <cstdio>
 #include <string>
@@ -180,6 +181,26 @@ TEST_F(MainWindowTest, DemoSearchFillsTheResultsAndCloseKeepsThem) {
                   selection[static_cast<std::size_t>(r)])
             << engines.index(r, 0).data().toString().toStdString();
     }
+}
+
+// A modal message box runs Qt's nested loop: the search goes on under it
+// and ends there.
+TEST_F(MainWindowTest, NetworkWorkGoesOnUnderAModalDialog) {
+    gui::Session s;
+    ASSERT_EQ(open(s, true), gui::kExitOk);
+    s.window()->message_sink = nullptr;  // a real, modal box
+    QSignalSpy ended(s.window(), &gui::MainWindow::job_ended_signal);
+    auto close_box = [] {
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    };
+    QObject::connect(s.window(), &gui::MainWindow::job_ended_signal, s.window(), close_box,
+                     Qt::QueuedConnection);
+    QTimer::singleShot(kJobWatchdogMs, s.window(), close_box);
+    QTest::mouseClick(control<QPushButton>(s, gui::kSearchButton), Qt::LeftButton);
+    ASSERT_EQ(ended.count(), 0) << "the demo search ended before the box could open";
+    s.window()->message_box("Note", "searching");
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_GT(project::search_root()->children.size(), 0U);
 }
 
 TEST_F(MainWindowTest, ADamagedProjectFileStillOpensTheWindow) {
