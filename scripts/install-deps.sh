@@ -9,6 +9,9 @@ packages=(
     zlib1g-dev libdw-dev libc-ares-dev libcurl4-openssl-dev
     libsqlite3-dev libjpeg62-turbo-dev libgif-dev
     clang libclang-rt-14-dev clang-format clang-tidy
+    # The desktop program: Qt 6 Widgets, its SVG icons, and a font so that
+    # offscreen screenshots show their texts on any machine.
+    qt6-base-dev qt6-svg-dev fonts-dejavu-core
     # Real peers of the network tests and the speed benchmark.
     tinyproxy microsocks dante-server nginx openssl curl hyperfine time
 )

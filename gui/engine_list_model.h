@@ -1,0 +1,31 @@
+// The engine list: one checkable row per engine profile, its check the
+// profile's selected flag. Rows are read from the application on every
+// refresh; a check goes straight to the profiles' selection.
+#pragma once
+
+#include <QAbstractListModel>
+#include <vector>
+
+#include "app/engine_selection.h"
+
+namespace gui {
+
+class EngineListModel : public QAbstractListModel {
+    Q_OBJECT
+
+  public:
+    explicit EngineListModel(QObject* parent = nullptr);
+
+    // Reads the profiles again (their selection or the list changed).
+    void refresh();
+
+    int rowCount(const QModelIndex& parent) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  private:
+    std::vector<app::EngineRow> rows_;
+};
+
+}  // namespace gui
