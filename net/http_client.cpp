@@ -10,6 +10,7 @@
 #include "net/client_core.h"
 #include "net/connection_transport.h"
 #include "net/http_response.h"
+#include "net/post_address.h"
 #include "net/secure_transfer.h"
 
 namespace net {
@@ -321,6 +322,8 @@ void http_complete(HttpConnection* c) {
     std::optional<std::string> target;
     if (may_follow_redirect(owner)) {
         target = redirect_target(c->block(), c->url);
+        // A server must not make us POST: only a profile's own request may.
+        if (target && is_post(*target)) target.reset();
         owner.has_target = target.has_value();
     }
     AfterOwner next = after_owner(owner);

@@ -22,6 +22,37 @@ std::string header_block(const RequestSettings& s, const RequestAddress& address
     return h;
 }
 
+namespace {
+
+bool hex_digit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+}  // namespace
+
+std::string request_target_text(std::string_view target) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(target.size());
+    for (std::size_t i = 0; i < target.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(target[i]);
+        const bool escape_already = target[i] == '%' && i + 2 < target.size() &&
+                                    hex_digit(target[i + 1]) && hex_digit(target[i + 2]);
+        const bool may_stand = byte > 0x20 && byte < 0x7F && target[i] != '"' && target[i] != '<' &&
+                               target[i] != '>' && target[i] != '\\' && target[i] != '^' &&
+                               target[i] != '`' && target[i] != '{' && target[i] != '|' &&
+                               target[i] != '}' && (target[i] != '%' || escape_already);
+        if (may_stand) {
+            out += target[i];
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        }
+    }
+    return out;
+}
+
 std::string compose_request(const RequestSettings& s, const RequestAddress& address, bool head,
                             std::string* header) {
     const std::string block =
@@ -29,10 +60,12 @@ std::string compose_request(const RequestSettings& s, const RequestAddress& addr
     if (header != nullptr) *header = block;
     const char* method = address.post ? "POST " : head ? "HEAD " : "GET ";
     std::string request = method;
+    // Blanks, control characters and the bytes a request line may not carry
+    // go percent-encoded; an escape already there stays as it is.
     if (is_http_proxied(s)) {
-        request += absolute_target(address);
+        request += request_target_text(absolute_target(address));
     } else {
-        request += address.target();
+        request += request_target_text(address.target());
     }
     request += ' ';
     request += block;

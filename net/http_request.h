@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "net/request_address.h"
 
@@ -41,6 +42,11 @@ inline bool is_http_proxied(const RequestSettings& s) {
 }
 
 // Composition -------------------------------------------------------------------
+// The target as the request line carries it: blanks, control characters,
+// bytes above 0x7E and " < > \\ ^ ` { | } percent-encoded, and a "%" too
+// unless two hex digits follow it (an escape already made is kept).
+std::string request_target_text(std::string_view target);
+
 // The header block from "HTTP/1.0\r\n" to the blank line. `body_length` < 0:
 // not a POST (no Content-Length line).
 std::string header_block(const RequestSettings& s, const RequestAddress& address, long body_length);

@@ -168,6 +168,20 @@ TEST_F(HttpClientTest, WatchdogEndsSilentAndStalledAnswers) {
     }
 }
 
+TEST_F(HttpClientTest, ARedirectNeverLeadsToAPost) {
+    FixtureServer server;
+    server.route("/go",
+                 FixtureServer::answer(
+                     302, "", "Location: " + server.url("/POST /cgi/find $HTTPq=a") + "\r\n"));
+    Owner owner;
+    owner.answer = 2;  // follow redirects
+    ASSERT_NE(net::http_fetch(server.url("/go").c_str(), "", 0, &owner, on_complete), nullptr);
+    ASSERT_TRUE(wait_for(owner, 1));
+    EXPECT_EQ(owner.outcomes[0].flags, net::HF_MOVED | net::HF_FAILED);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].rfind("GET /go ", 0), 0u);
+}
+
 TEST_F(HttpClientTest, AnAnswerShortOfItsLengthIsAFailure) {
     FixtureServer server;
     const std::string head = "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n";

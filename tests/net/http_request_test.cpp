@@ -108,3 +108,24 @@ TEST(HttpRequest, CachedCredentialGoesOnEveryRequestToTheHttpProxyOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HttpRequest, TargetsCarryOnlyWhatARequestLineMay) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/a b.html", "/a%20b.html"},
+        {"/a%20b.html", "/a%20b.html"},  // an escape is not made twice
+        {"/100%", "/100%25"},
+        {"/50%zz", "/50%25zz"},
+        {"/q?x=1&y=a+b", "/q?x=1&y=a+b"},
+        {"/say\"hi\"", "/say%22hi%22"},
+        {"/{x}|<y>^`\\", "/%7Bx%7D%7C%3Cy%3E%5E%60%5C"},
+        {"/caf\xC3\xA9", "/caf%C3%A9"},
+        {"/tab\tcr\rlf\n", "/tab%09cr%0Dlf%0A"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(net::request_target_text(in), out) << in;
+    EXPECT_EQ(
+        compose({}, "http://h/my song.mp3", false).rfind("GET /my%20song.mp3 HTTP/1.0\r\n", 0), 0u);
+}
+
+}  // namespace
