@@ -62,7 +62,9 @@ void release_first_dead_block() {
 void watchdog() {
     HttpConnection* c = watchdog_turn(client().registry);
     if (c == nullptr) return;
-    ++c->ticks;
+    // The count stops short of wrapping: an https transfer, which the
+    // watchdog never ends, may be visited for as long as it runs.
+    if (c->ticks < 100) ++c->ticks;
     const bool exempt = c->completing || c->transfer_owned;
     if (watchdog_ends(static_cast<ConnectionState>(c->state), c->ticks, exempt)) {
         c->flags |= HF_TIMEOUT | HF_FAILED;

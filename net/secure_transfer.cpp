@@ -121,6 +121,9 @@ std::size_t on_data(char* data, std::size_t size, std::size_t n, void* user) {
         append_exact(*c, std::string_view(data, bytes));
     }
     count_received(*c, bytes);
+    // Data came: the transfer is alive and counts for its host, as a
+    // socket's read says of its connection.
+    c->ticks = 0;
     t->progress += static_cast<long>(bytes);
     if (c->byte_limit > 0 && c->received > c->byte_limit) return 0;  // enough: ends it
     return bytes;
