@@ -1,6 +1,5 @@
 #include "crawl/crawl_session.h"
 
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -131,14 +130,7 @@ bool CrawlClass::Start_Crawl(CrawlOwner* owner, const std::string& start_text, i
         owner_ = owner;
         start_text_ = start_text;
         scope_mode_ = scope_mode;
-        net::LinkUrl start(start_text);
-        if (scope_mode == kScopeStartOnly) {
-            scope_key_ = start_text;
-        } else if (scope_mode == kScopeDomain) {
-            scope_key_ = std::string(start.host().View());
-        } else {
-            scope_key_ = std::string(start.directory().View());
-        }
+        scope_key_ = scope_key(scope_mode, start_text);
         max_depth_ = max_depth;
         refetched_ = 0;
         return true;
@@ -398,17 +390,7 @@ void CrawlClass::Finish_Crawl() {
 }
 
 bool CrawlClass::In_Scope(const CrawlPage& link) const {
-    switch (scope_mode_) {
-        case kScopeStartOnly:
-            return false;
-        case kScopeDirectory:
-            return strcasecmp(link.url.directory().Text(), scope_key_.c_str()) == 0;
-        case kScopePath:
-        case kScopeDomain:
-            return link.Address_Text().find(scope_key_) != std::string::npos;
-        default:
-            return true;
-    }
+    return link_in_scope(scope_mode_, scope_key_, link.url);
 }
 
 }  // namespace crawl

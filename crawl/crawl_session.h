@@ -22,6 +22,7 @@
 
 #include "crawl/crawl_owner.h"
 #include "crawl/crawl_page.h"
+#include "crawl/crawl_scope.h"
 #include "crawl/page_harvest.h"
 
 namespace crawl {
@@ -30,13 +31,6 @@ inline constexpr const char* kCrawlReportFile = "out/Crawl.xml";
 inline constexpr const char* kLastSizeFile = "lastfile.siz";
 inline constexpr const char* kLastPageFile = "lastfile.dat";
 inline constexpr const char* kSessionModule = "CrawlClass";
-
-// Scope modes of Start_Crawl; any other value imposes no scope.
-inline constexpr int32_t kScopeStartOnly = 0;
-inline constexpr int32_t kScopeDirectory = 1;
-inline constexpr int32_t kScopePath = 2;
-inline constexpr int32_t kScopeDomain = 3;
-inline constexpr int32_t kScopeNone = 4;
 
 inline constexpr int kDispatchPass = 20;
 inline constexpr int32_t kPartialFetchBytes = 5000;
@@ -75,7 +69,7 @@ class CrawlClass : public FollowTarget {
     bool Page_Completed(CrawlPage page, net::HttpConnection* connection);
     void Finish_Crawl();
 
-    // The scope test applied to harvested links.
+    // The scope test applied to harvested links (see crawl/crawl_scope.h).
     bool In_Scope(const CrawlPage& link) const override;
 
     CrawlOwner* Owner() const { return owner_; }
