@@ -131,6 +131,7 @@ bool CrawlClass::Start_Crawl(CrawlOwner* owner, const std::string& start_text, i
         start_text_ = start_text;
         scope_mode_ = scope_mode;
         scope_key_ = scope_key(scope_mode, start_text);
+        held_failures_.clear();
         max_depth_ = max_depth;
         refetched_ = 0;
         return true;
@@ -259,7 +260,7 @@ bool CrawlClass::start_fetch(const CrawlPage& page, int& step) {
                 active_.erase(it);
                 CrawlPage report(*failed);
                 insert(done_, std::move(failed));
-                if (owner_ != nullptr) owner_->Page_Failed(report);
+                report_failure(report);
             }
             return false;
         }
@@ -326,6 +327,7 @@ int CrawlClass::fetch_complete(net::HttpConnection* c) {
     if (it->second->connection == nullptr) it->second->connection = c;
     const std::string key = it->first;
     const bool processed = Page_Completed(CrawlPage(*it->second), c);
+    release_failures();  // also those a failed harvest left
     it = active_.find(key);
     if (it != active_.end()) {
         PoolPage page = std::move(it->second);
@@ -345,12 +347,12 @@ bool CrawlClass::Page_Completed(CrawlPage page, net::HttpConnection* c) {
         if (owner_ == nullptr || c == nullptr) return false;
         std::lock_guard<std::recursive_mutex> hold(lock_);
         if ((c->flags & net::HF_CANCELLED) != 0) {
-            owner_->Page_Failed(page);
+            report_failure(page);
             connection_status(c, "Cancelled.");
             return true;
         }
         if ((c->flags & net::HF_FAILED) != 0) {
-            owner_->Page_Failed(page);
+            report_failure(page);
             connection_status(c, "Failed.");
             return false;
         }
@@ -360,7 +362,7 @@ bool CrawlClass::Page_Completed(CrawlPage page, net::HttpConnection* c) {
         const std::string_view body = c->body();
         if (page.url.classify() == net::kLinkPage && c->headers_complete) {
             write_trace_file(kLastPageFile, body.data(), body.size());
-            harvest_body(page, body, owner_, bits, this);
+            harvest_page(page, body, bits);
             return true;
         }
         return false;
@@ -386,6 +388,40 @@ void CrawlClass::Finish_Crawl() {
         if (owner != nullptr) owner->Crawl_Finished();
     } catch (...) {
         report_critical_error(kSessionModule, kStepFinish);
+    }
+}
+
+// Links found on a page may fail to start in the middle of its harvest (an
+// address the client does not serve ends at once). Reported then, the
+// failure would reach the owner while the page is still being read: a
+// search forgets the page's gate when a link found on it fails, and every
+// later result of the page would be lost. Such failures wait for the end of
+// the harvest.
+void CrawlClass::report_failure(const CrawlPage& page) {
+    if (harvesting_ > 0) {
+        held_failures_.push_back(page);
+    } else if (owner_ != nullptr) {
+        owner_->Page_Failed(page);
+    }
+}
+
+void CrawlClass::harvest_page(const CrawlPage& page, std::string_view body, uint32_t bits) {
+    struct Mark {
+        explicit Mark(int& n) : count(n) { ++count; }
+        Mark(const Mark&) = delete;
+        Mark& operator=(const Mark&) = delete;
+        ~Mark() { --count; }
+        int& count;
+    } mark(harvesting_);
+    harvest_body(page, body, owner_, bits, this);
+}
+
+void CrawlClass::release_failures() {
+    if (harvesting_ > 0) return;
+    std::vector<CrawlPage> held;
+    held.swap(held_failures_);
+    for (const CrawlPage& page : held) {
+        if (owner_ != nullptr) owner_->Page_Failed(page);
     }
 }
 

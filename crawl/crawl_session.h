@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "crawl/crawl_owner.h"
 #include "crawl/crawl_page.h"
@@ -101,6 +102,11 @@ class CrawlClass : public FollowTarget {
     // depth).
     bool settle_known_depth(const std::string& key, int32_t depth);
     void finish();
+    // A transfer that ends failed reaches the owner's Page_Failed; while a
+    // page is harvested, only after its harvest (see harvest_page).
+    void report_failure(const CrawlPage& page);
+    void harvest_page(const CrawlPage& page, std::string_view body, uint32_t bits);
+    void release_failures();
 
     CrawlOwner* owner_ = nullptr;
     std::string start_text_;
@@ -112,6 +118,8 @@ class CrawlClass : public FollowTarget {
     PageSet done_;
     uint64_t unnamed_ = 0;  // keys for pages without an address
     std::size_t refetched_ = 0;
+    int harvesting_ = 0;
+    std::vector<CrawlPage> held_failures_;
     std::recursive_mutex lock_;
 };
 

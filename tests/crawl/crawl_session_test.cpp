@@ -236,6 +236,18 @@ TEST_F(CrawlSessionTest, ProbesAndPartialFetches) {
     EXPECT_EQ(owner_.arrived.size(), 2u);
 }
 
+TEST_F(CrawlSessionTest, ALinkThatCannotStartFailsAfterItsPagesHarvest) {
+    // The ftp link fails as soon as it is followed, in the middle of the
+    // page; the owner hears of it once the page's links are all through.
+    server_.route("/list.html", page("<a href=ftp://127.0.0.1/pub/>ftp</a><a href=b.mp3>b</a>"));
+    ASSERT_TRUE(crawl({"/list.html"}));
+    const std::string base = server_.url("/");
+    EXPECT_EQ(owner_.events,
+              (std::vector<std::string>{"found ftp://127.0.0.1/pub/", "found " + base + "b.mp3",
+                                        "failed ftp://127.0.0.1/pub/"}));
+    EXPECT_EQ(owner_.finished, 1);
+}
+
 TEST_F(CrawlSessionTest, AnAddressTheClientCannotServeEndsAsFailed) {
     crawl::CrawlClass& s = crawl::CrawlClass::instance();
     ASSERT_TRUE(s.Start_Crawl(&owner_, "", crawl::kScopeNone, 2));
