@@ -54,6 +54,17 @@ std::string unnamed_key(uint64_t n) {
     return key;
 }
 
+// The ignore store keeps out only the pages whose body would be read whole
+// for their links. A HEAD probe or a partial fetch reads no such body, and
+// the pages an owner starts its crawl with (a profile's request, the
+// spider's start, a link to verify) are what the user asked for: one large
+// answer must not refuse them for good (a query that never runs again, a
+// link left "being checked").
+bool store_may_refuse(const CrawlPage& page) {
+    if ((page.link_flags & (kLinkProbeHead | kLinkFetchStart)) != 0) return false;
+    return page.depth != 0 || (page.link_flags & kLinkAddedByOwner) == 0;
+}
+
 }  // namespace
 
 void set_crawl_stop(bool stop) {
@@ -218,7 +229,7 @@ bool CrawlClass::start_fetch(const CrawlPage& page, int& step) {
     const std::string key = copy->Address_Text();
     bool duplicate = !settle_known_depth(key, copy->depth);
     step = 3;
-    if (!duplicate) {
+    if (!duplicate && store_may_refuse(*copy)) {
         if (const std::optional<int32_t> size = ignored_size(key)) {
             core::log_message("Ignored File because of size restrictions\nUrl<%s>\nSize<%d>\n",
                               key.c_str(), *size);
