@@ -240,7 +240,7 @@ bool CrawlClass::start_fetch(const CrawlPage& page, int& step) {
     if (duplicate) return false;
     step = 5;
     if (owner_ != nullptr && active_.size() < static_cast<std::size_t>(owner_->Max_Connections())) {
-        const std::string text(copy->url.text().View());
+        const std::string text = copy->Request_Text();
         const std::string label(copy->name.View());
         const uint32_t flags = copy->link_flags;
         copy->connection = nullptr;

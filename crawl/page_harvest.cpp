@@ -113,6 +113,7 @@ void harvest(const CrawlPage& page, core::ByteBuffer& stream, HarvestState& st,
              std::string_view address, int32_t id, const std::string& link_name) {
     CrawlPage link(page);
     link.connection = nullptr;
+    link.request.clear();
     link.source = page.url;
     link.url.set(address);
     if (link.url.host().Empty()) {

@@ -161,6 +161,26 @@ TEST_F(SearchTest, TheGateHoldsAroundAFailedLinkAndEndsAtItsEnd) {
     EXPECT_EQ(app::search_counters().bad, 1);  // the ftp album
 }
 
+TEST_F(SearchTest, TheSearchTextReachesTheEngineAsOneValue) {
+    profiles({"Site|http://127.0.0.1:$PORT/s?q=$QUERY&n=1|eStart:0:eTrue[],eExtract:0:eIsType[]"});
+    const struct {
+        const char* title;
+        const char* sent;
+    } cases[] = {
+        {"Simon & Garfunkel", "/s?q=Simon%2B%26%2BGarfunkel&n=1"},
+        {"a=b;c", "/s?q=a%3Db%3Bc&n=1"},
+        {"#1 C++", "/s?q=%231%2BC%2B%2B&n=1"},
+    };
+    for (const auto& c : cases) {
+        page(c.sent, "<a href=/found.mp3>Found</a>");
+        ASSERT_TRUE(search(c.title));
+        const std::string last = server_.requests().back();
+        EXPECT_EQ(last.substr(0, last.find(" HTTP/")), std::string("GET ") + c.sent) << c.title;
+        EXPECT_EQ(results(), (std::vector<std::string>{"Found\t" + url("/found.mp3")})) << c.title;
+        project::remove_children(project::search_root());
+    }
+}
+
 TEST_F(SearchTest, ProfileWithoutFollowRulesFetchesOnlyItsRequest) {
     profiles({"NoFollow|http://127.0.0.1:$PORT/fixed.html|eStart:0:eTrue[],eExtract:0:eIsType[]"});
     page("/fixed.html", "<a href=/album/one.html>One</a><a href=/x.mp3>X</a>");
