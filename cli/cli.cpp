@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <ostream>
 #include <sstream>
+#include <system_error>
 
 #include "app/data_home.h"
 #include "app/startup.h"
@@ -105,6 +106,12 @@ std::string usage() {
     return u.str();
 }
 
+std::string user_path(const Invocation& call, const std::string& path) {
+    const std::filesystem::path given(path);
+    if (given.is_absolute() || call.start_dir.empty()) return path;
+    return (std::filesystem::path(call.start_dir) / given).string();
+}
+
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     const char* home = nullptr;
     bool keep_log = false;
@@ -149,7 +156,13 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         return kExitUsage;
     }
 
-    Invocation call{{argv + i + 1, argv + argc}, json, out, err};
+    std::error_code no_directory;
+    Invocation call{{argv + i + 1, argv + argc},
+                    json,
+                    out,
+                    err,
+                    nullptr,
+                    std::filesystem::current_path(no_directory).string()};
     ConsoleFrontEnd front(call);
     call.front = &front;
     if (command->needs == Needs::Nothing) return command->run(call);

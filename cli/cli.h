@@ -19,7 +19,13 @@ struct Invocation {
     std::ostream& out;
     std::ostream& err;
     ConsoleFrontEnd* front = nullptr;
+    // Where the user stood when the program started: a command works inside
+    // the data directory, but a file the user names is read from here.
+    std::string start_dir;
 };
+
+// A file argument as the user meant it: relative to where the user stood.
+std::string user_path(const Invocation& call, const std::string& path);
 
 // What a command needs before it runs.
 enum class Needs {

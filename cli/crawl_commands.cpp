@@ -77,7 +77,7 @@ int run_links(Invocation& call) {
         body = fetched.body();
         if (base.empty()) base = fetched.url;
     } else {
-        std::ifstream in(target, std::ios::binary);
+        std::ifstream in(user_path(call, target), std::ios::binary);
         if (!in) {
             call.err << "dravonel: cannot read '" << target << "'\n";
             return kExitUsage;

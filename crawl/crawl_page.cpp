@@ -25,6 +25,7 @@ CrawlPage::CrawlPage() : created(clock_now()) {}
 CrawlPage::CrawlPage(const CrawlPage& other)
     : name(other.name),
       url(other.url),
+      request(other.request),
       source(other.source),
       depth(other.depth),
       tag(other.tag),
@@ -38,6 +39,7 @@ CrawlPage& CrawlPage::operator=(const CrawlPage& other) {
     if (this == &other) return *this;
     name = other.name;
     url = other.url;
+    request = other.request;
     source = other.source;
     depth = other.depth;
     tag = other.tag;
@@ -61,6 +63,13 @@ int CrawlPage::Compare(const CrawlPage& other) const {
 
 std::string CrawlPage::Address_Text() const {
     return std::string(url.raw_text(true).View());
+}
+
+std::string CrawlPage::Request_Text() const {
+    if (!request.empty() && net::LinkUrl(request).raw_text(true) == url.raw_text(true)) {
+        return request;
+    }
+    return std::string(url.text().View());
 }
 
 void write_page(core::ByteBuffer& stream, const CrawlPage& page) {

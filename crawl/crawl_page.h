@@ -55,9 +55,17 @@ class CrawlPage {
     // LinkUrl::raw_text with the query: the key of the sets and of the
     // ignore store.
     std::string Address_Text() const;
+    // The text handed to the client: request while it names this page's
+    // address, else LinkUrl::text of url.
+    std::string Request_Text() const;
 
     core::t_string name;
     net::LinkUrl url;
+    // The text to send for url when its own text would not do: a profile's
+    // request, whose search text may hold "&", "=" or ";" that the query as
+    // url keeps it (decoded) would send as separators. Not serialised; a
+    // page whose url changes no longer names it and is fetched by its url.
+    std::string request;
     net::LinkUrl source;
     int32_t depth = 0;
     int32_t tag = 0;

@@ -1,6 +1,5 @@
 #include "crawl/crawl_session.h"
 
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -53,6 +52,17 @@ std::string unnamed_key(uint64_t n) {
     std::string key(1, '\0');
     key += std::to_string(n);
     return key;
+}
+
+// The ignore store keeps out only the pages whose body would be read whole
+// for their links. A HEAD probe or a partial fetch reads no such body, and
+// the pages an owner starts its crawl with (a profile's request, the
+// spider's start, a link to verify) are what the user asked for: one large
+// answer must not refuse them for good (a query that never runs again, a
+// link left "being checked").
+bool store_may_refuse(const CrawlPage& page) {
+    if ((page.link_flags & (kLinkProbeHead | kLinkFetchStart)) != 0) return false;
+    return page.depth != 0 || (page.link_flags & kLinkAddedByOwner) == 0;
 }
 
 }  // namespace
@@ -131,14 +141,8 @@ bool CrawlClass::Start_Crawl(CrawlOwner* owner, const std::string& start_text, i
         owner_ = owner;
         start_text_ = start_text;
         scope_mode_ = scope_mode;
-        net::LinkUrl start(start_text);
-        if (scope_mode == kScopeStartOnly) {
-            scope_key_ = start_text;
-        } else if (scope_mode == kScopeDomain) {
-            scope_key_ = std::string(start.host().View());
-        } else {
-            scope_key_ = std::string(start.directory().View());
-        }
+        scope_key_ = scope_key(scope_mode, start_text);
+        held_failures_.clear();
         max_depth_ = max_depth;
         refetched_ = 0;
         return true;
@@ -225,7 +229,7 @@ bool CrawlClass::start_fetch(const CrawlPage& page, int& step) {
     const std::string key = copy->Address_Text();
     bool duplicate = !settle_known_depth(key, copy->depth);
     step = 3;
-    if (!duplicate) {
+    if (!duplicate && store_may_refuse(*copy)) {
         if (const std::optional<int32_t> size = ignored_size(key)) {
             core::log_message("Ignored File because of size restrictions\nUrl<%s>\nSize<%d>\n",
                               key.c_str(), *size);
@@ -236,7 +240,7 @@ bool CrawlClass::start_fetch(const CrawlPage& page, int& step) {
     if (duplicate) return false;
     step = 5;
     if (owner_ != nullptr && active_.size() < static_cast<std::size_t>(owner_->Max_Connections())) {
-        const std::string text(copy->url.text().View());
+        const std::string text = copy->Request_Text();
         const std::string label(copy->name.View());
         const uint32_t flags = copy->link_flags;
         copy->connection = nullptr;
@@ -267,7 +271,7 @@ bool CrawlClass::start_fetch(const CrawlPage& page, int& step) {
                 active_.erase(it);
                 CrawlPage report(*failed);
                 insert(done_, std::move(failed));
-                if (owner_ != nullptr) owner_->Page_Failed(report);
+                report_failure(report);
             }
             return false;
         }
@@ -334,6 +338,7 @@ int CrawlClass::fetch_complete(net::HttpConnection* c) {
     if (it->second->connection == nullptr) it->second->connection = c;
     const std::string key = it->first;
     const bool processed = Page_Completed(CrawlPage(*it->second), c);
+    release_failures();  // also those a failed harvest left
     it = active_.find(key);
     if (it != active_.end()) {
         PoolPage page = std::move(it->second);
@@ -353,12 +358,12 @@ bool CrawlClass::Page_Completed(CrawlPage page, net::HttpConnection* c) {
         if (owner_ == nullptr || c == nullptr) return false;
         std::lock_guard<std::recursive_mutex> hold(lock_);
         if ((c->flags & net::HF_CANCELLED) != 0) {
-            owner_->Page_Failed(page);
+            report_failure(page);
             connection_status(c, "Cancelled.");
             return true;
         }
         if ((c->flags & net::HF_FAILED) != 0) {
-            owner_->Page_Failed(page);
+            report_failure(page);
             connection_status(c, "Failed.");
             return false;
         }
@@ -368,7 +373,7 @@ bool CrawlClass::Page_Completed(CrawlPage page, net::HttpConnection* c) {
         const std::string_view body = c->body();
         if (page.url.classify() == net::kLinkPage && c->headers_complete) {
             write_trace_file(kLastPageFile, body.data(), body.size());
-            harvest_body(page, body, owner_, bits, this);
+            harvest_page(page, body, bits);
             return true;
         }
         return false;
@@ -397,18 +402,42 @@ void CrawlClass::Finish_Crawl() {
     }
 }
 
-bool CrawlClass::In_Scope(const CrawlPage& link) const {
-    switch (scope_mode_) {
-        case kScopeStartOnly:
-            return false;
-        case kScopeDirectory:
-            return strcasecmp(link.url.directory().Text(), scope_key_.c_str()) == 0;
-        case kScopePath:
-        case kScopeDomain:
-            return link.Address_Text().find(scope_key_) != std::string::npos;
-        default:
-            return true;
+// Links found on a page may fail to start in the middle of its harvest (an
+// address the client does not serve ends at once). Reported then, the
+// failure would reach the owner while the page is still being read: a
+// search forgets the page's gate when a link found on it fails, and every
+// later result of the page would be lost. Such failures wait for the end of
+// the harvest.
+void CrawlClass::report_failure(const CrawlPage& page) {
+    if (harvesting_ > 0) {
+        held_failures_.push_back(page);
+    } else if (owner_ != nullptr) {
+        owner_->Page_Failed(page);
     }
+}
+
+void CrawlClass::harvest_page(const CrawlPage& page, std::string_view body, uint32_t bits) {
+    struct Mark {
+        explicit Mark(int& n) : count(n) { ++count; }
+        Mark(const Mark&) = delete;
+        Mark& operator=(const Mark&) = delete;
+        ~Mark() { --count; }
+        int& count;
+    } mark(harvesting_);
+    harvest_body(page, body, owner_, bits, this);
+}
+
+void CrawlClass::release_failures() {
+    if (harvesting_ > 0) return;
+    std::vector<CrawlPage> held;
+    held.swap(held_failures_);
+    for (const CrawlPage& page : held) {
+        if (owner_ != nullptr) owner_->Page_Failed(page);
+    }
+}
+
+bool CrawlClass::In_Scope(const CrawlPage& link) const {
+    return link_in_scope(scope_mode_, scope_key_, link.url);
 }
 
 }  // namespace crawl

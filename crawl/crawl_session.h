@@ -19,9 +19,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "crawl/crawl_owner.h"
 #include "crawl/crawl_page.h"
+#include "crawl/crawl_scope.h"
 #include "crawl/page_harvest.h"
 
 namespace crawl {
@@ -30,13 +32,6 @@ inline constexpr const char* kCrawlReportFile = "out/Crawl.xml";
 inline constexpr const char* kLastSizeFile = "lastfile.siz";
 inline constexpr const char* kLastPageFile = "lastfile.dat";
 inline constexpr const char* kSessionModule = "CrawlClass";
-
-// Scope modes of Start_Crawl; any other value imposes no scope.
-inline constexpr int32_t kScopeStartOnly = 0;
-inline constexpr int32_t kScopeDirectory = 1;
-inline constexpr int32_t kScopePath = 2;
-inline constexpr int32_t kScopeDomain = 3;
-inline constexpr int32_t kScopeNone = 4;
 
 inline constexpr int kDispatchPass = 20;
 inline constexpr int32_t kPartialFetchBytes = 5000;
@@ -75,7 +70,7 @@ class CrawlClass : public FollowTarget {
     bool Page_Completed(CrawlPage page, net::HttpConnection* connection);
     void Finish_Crawl();
 
-    // The scope test applied to harvested links.
+    // The scope test applied to harvested links (see crawl/crawl_scope.h).
     bool In_Scope(const CrawlPage& link) const override;
 
     CrawlOwner* Owner() const { return owner_; }
@@ -107,6 +102,11 @@ class CrawlClass : public FollowTarget {
     // depth).
     bool settle_known_depth(const std::string& key, int32_t depth);
     void finish();
+    // A transfer that ends failed reaches the owner's Page_Failed; while a
+    // page is harvested, only after its harvest (see harvest_page).
+    void report_failure(const CrawlPage& page);
+    void harvest_page(const CrawlPage& page, std::string_view body, uint32_t bits);
+    void release_failures();
 
     CrawlOwner* owner_ = nullptr;
     std::string start_text_;
@@ -118,6 +118,8 @@ class CrawlClass : public FollowTarget {
     PageSet done_;
     uint64_t unnamed_ = 0;  // keys for pages without an address
     std::size_t refetched_ = 0;
+    int harvesting_ = 0;
+    std::vector<CrawlPage> held_failures_;
     std::recursive_mutex lock_;
 };
 

@@ -95,6 +95,9 @@ int Image_Kind(const unsigned char* data, std::size_t length) {
         if (window[i] == 0) window[i] = ' ';
     }
     window[99] = 0;
+    // A JPEG begins with its start marker and the first segment's marker;
+    // "JFIF" names only one kind of first segment (cameras write Exif).
+    if (length >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return kImageJpeg;
     if (std::strstr(window, "GIF") != nullptr) return kImageGif;
     if (std::strstr(window, "JFIF") != nullptr) return kImageJpeg;
     return kImageUnknown;

@@ -51,7 +51,8 @@ std::span<const net::LinkTypePattern> media_type_patterns();
 // stores its decimal value in size, the last one winning.
 const char* Header_Content_Length(const char* headers, int32_t& size);
 
-// The kind of image from the first 99 bytes: 2 GIF, 1 JPEG, 0 unknown.
+// The kind of image from the first 99 bytes: 2 GIF, 1 JPEG, 0 unknown. A
+// JPEG is known by its start marker (FF D8 FF) or by "JFIF".
 inline constexpr int kImageUnknown = 0;
 inline constexpr int kImageJpeg = 1;
 inline constexpr int kImageGif = 2;

@@ -2,9 +2,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/log.h"
 #include "crawl/ignore_store.h"
+#include "html/entities.h"
 #include "html/html_tokenizer.h"
 #include "html/tag_table.h"
 #include "net/post_address.h"
@@ -13,11 +15,62 @@ namespace crawl {
 
 namespace {
 
+// Rows of tables, or items of lists, as HTML closes them: a new row ends the
+// open row of its table and the end of a table ends its rows (likewise items
+// and lists), so pages that leave out "</tr>" or "</li>" do not mark every
+// later link; a stray end tag closes nothing. One level per open table or
+// list, set while a row or item of it is open; rows and items outside any
+// get a level of their own.
+struct OpenParts {
+    std::vector<bool> levels;
+    int open = 0;  // levels with a row or item open
+};
+
+void open_container(OpenParts& parts) {
+    parts.levels.push_back(false);
+}
+
+void close_container(OpenParts& parts) {
+    if (parts.levels.empty()) return;
+    if (parts.levels.back()) --parts.open;
+    parts.levels.pop_back();
+}
+
+void open_part(OpenParts& parts) {
+    if (parts.levels.empty()) open_container(parts);
+    if (!parts.levels.back()) {
+        parts.levels.back() = true;
+        ++parts.open;
+    }
+}
+
+void close_part(OpenParts& parts) {
+    if (parts.levels.empty() || !parts.levels.back()) return;
+    parts.levels.back() = false;
+    --parts.open;
+}
+
+void container_tag(OpenParts& parts, bool closing) {
+    if (closing) {
+        close_container(parts);
+    } else {
+        open_container(parts);
+    }
+}
+
+void part_tag(OpenParts& parts, bool closing) {
+    if (closing) {
+        close_part(parts);
+    } else {
+        open_part(parts);
+    }
+}
+
 struct HarvestState {
     bool with_context = true;
     std::string preceding;
-    int table_rows = 0;
-    int list_items = 0;
+    OpenParts rows;
+    OpenParts items;
     bool in_page_anchor = false;
     CrawlPage last_anchor;
 };
@@ -61,6 +114,7 @@ void harvest(const CrawlPage& page, core::ByteBuffer& stream, HarvestState& st,
              std::string_view address, int32_t id, const std::string& link_name) {
     CrawlPage link(page);
     link.connection = nullptr;
+    link.request.clear();
     link.source = page.url;
     link.url.set(address);
     if (link.url.host().Empty()) {
@@ -74,8 +128,8 @@ void harvest(const CrawlPage& page, core::ByteBuffer& stream, HarvestState& st,
     link.name.Assign(std::string_view(link_name));
     if (st.with_context) append_page_record(link.link_context, kRecordPage, page);
     link.link_flags = page.link_flags & ~kLinkAddedByOwner;
-    if (st.table_rows != 0) link.link_flags |= kLinkInTableRow;
-    if (st.list_items != 0) link.link_flags |= kLinkInListItem;
+    if (st.rows.open != 0) link.link_flags |= kLinkInTableRow;
+    if (st.items.open != 0) link.link_flags |= kLinkInListItem;
     if (id == html::kTagIMG && st.in_page_anchor && st.with_context) {
         append_page_record(link.link_context, kRecordAnchor, st.last_anchor);
     }
@@ -121,6 +175,17 @@ bool exhausted(const core::ByteBuffer& stream) {
     return stream.Read_Pos() > stream.Write_Pos() - 8;
 }
 
+// Group_Continues for a link, with the texts around it when the owner wants
+// them: true when the link is absorbed into the current link's group.
+bool offer(CrawlOwner* owner, const CrawlPage& link, const std::string& before,
+           const std::string& after) {
+    if (!owner->Wants_Link_Context()) return owner->Group_Continues(link);
+    CrawlPage offered(link);
+    append_text_record(offered.link_context, kRecordBefore, before);
+    append_text_record(offered.link_context, kRecordAfter, after);
+    return owner->Group_Continues(offered);
+}
+
 void dispatch(CrawlOwner* owner, FollowTarget* follow, CrawlPage& link, const std::string& before,
               const std::string& after, uint32_t bits) {
     if (owner->Wants_Link_Context()) {
@@ -164,18 +229,28 @@ bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTok
                         st.preceding += tokenizer.token_view();
                     }
                     break;
+                case html::kTagTABLE:
+                    container_tag(st.rows, closing);
+                    break;
                 case html::kTagTR:
-                    st.table_rows += closing ? -1 : 1;
+                    part_tag(st.rows, closing);
+                    break;
+                case html::kTagUL:
+                case html::kTagOL:
+                case html::kTagDIR:
+                case html::kTagMENU:
+                    container_tag(st.items, closing);
                     break;
                 case html::kTagLI:
-                    st.list_items += closing ? -1 : 1;
+                    part_tag(st.items, closing);
                     break;
                 case html::kTagA:
                     if (closing) {
                         st.in_page_anchor = false;
                     } else {
                         if (tokenizer.attribute("HREF", value)) address = value.View();
-                        link_name = anchor_name(tokenizer);
+                        link_name = html::reference_decoded(anchor_name(tokenizer),
+                                                            html::ReferencePlace::kText);
                         if (link_name.empty()) link_name = kNoTitle;
                     }
                     break;
@@ -210,7 +285,6 @@ bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTok
 bool Dispatch_Links(CrawlOwner* owner, core::ByteBuffer& stream, uint32_t bits,
                     FollowTarget* follow) {
     if (owner == nullptr) return true;
-    const bool with_context = owner->Wants_Link_Context();
     stream.Set_Read_Pos(0);
     std::string before;
     std::string after;
@@ -233,14 +307,7 @@ bool Dispatch_Links(CrawlOwner* owner, core::ByteBuffer& stream, uint32_t bits,
         while (read_pair(stream, text, link)) {
             read_any = true;
             after += text;
-            if (with_context) {
-                CrawlPage offered(link);
-                append_text_record(offered.link_context, kRecordBefore, before);
-                append_text_record(offered.link_context, kRecordAfter, after);
-                link_wanted = !owner->Group_Continues(offered);
-            } else {
-                link_wanted = !owner->Group_Continues(link);
-            }
+            link_wanted = !offer(owner, link, before, after);
             if (link_wanted) break;
         }
         if (current_wanted) dispatch(owner, follow, current, before, after, bits);
@@ -253,6 +320,13 @@ bool Dispatch_Links(CrawlOwner* owner, core::ByteBuffer& stream, uint32_t bits,
         current = link;
         current_wanted = link_wanted;
     }
+    // Each link's own preceding text reaches the owner's group answer with
+    // the link after it (that answer comes before the link is dispatched).
+    // The last link has none after it: it is offered once more with its own
+    // texts, or a page gate would judge it by the text before the link
+    // before it (and take a link after its end, or miss a last link right
+    // after its start).
+    if (current_wanted) current_wanted = !offer(owner, current, before, after);
     if (current_wanted) dispatch(owner, follow, current, before, after, bits);
     return true;
 }

@@ -63,7 +63,8 @@ bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTok
 
 // bits are the dispatch bits of Page_Arrived. Links to be followed go to
 // follow's Start_Fetch. The last link of a page is dispatched too, with an
-// empty after text.
+// empty after text, once the owner's Group_Continues has seen it with its
+// own texts and kept it.
 bool Dispatch_Links(CrawlOwner* owner, core::ByteBuffer& stream, uint32_t bits,
                     FollowTarget* follow = nullptr);
 

@@ -24,6 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     html::entity_decode(entities.data());
     check(std::string_view(entities.c_str()).size() <= text.size());
 
+    for (auto place : {html::ReferencePlace::kText, html::ReferencePlace::kAttribute}) {
+        check(html::reference_decoded(text, place).size() <= text.size());
+    }
+
     std::string markup(text);
     html::text_strip_tags(markup.data());
     check(std::string_view(markup.c_str()).size() <= text.size());

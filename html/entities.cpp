@@ -2,7 +2,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -160,7 +162,119 @@ std::size_t match_reference(const char* p, unsigned char& byte) {
     return 0;
 }
 
+bool is_hex_digit(char c) {
+    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int hex_value(char c) {
+    if (is_digit(c)) return c - '0';
+    return (c >= 'a' && c <= 'f' ? c - 'a' : c - 'A') + 10;
+}
+
+constexpr uint32_t kLastCodePoint = 0x10FFFF;
+constexpr uint32_t kReplacement = 0xFFFD;
+
+void append_code_point(std::string& out, uint32_t cp) {
+    if (cp == 0 || cp > kLastCodePoint || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+    if (cp <= 0xFF) {
+        out += static_cast<char>(cp);
+    } else if (cp <= 0x7FF) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp <= 0xFFFF) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// A numeric reference at text[at] ("&#..."): its length, 0 when no digit
+// follows. Digits past the largest code point only keep the value there.
+std::size_t numeric_reference(std::string_view text, std::size_t at, uint32_t& cp) {
+    std::size_t i = at + 2;
+    const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+    if (hex) ++i;
+    const std::size_t first = i;
+    uint32_t value = 0;
+    while (i < text.size() && (hex ? is_hex_digit(text[i]) : is_digit(text[i]))) {
+        const uint32_t digit =
+            hex ? static_cast<uint32_t>(hex_value(text[i])) : static_cast<uint32_t>(text[i] - '0');
+        value = std::min<uint32_t>(value * (hex ? 16 : 10) + digit, kLastCodePoint + 1);
+        ++i;
+    }
+    if (i == first) return 0;
+    if (i < text.size() && text[i] == ';') ++i;
+    cp = value;
+    return i - at;
+}
+
+// The longest name of the table that the text at text[at + 1] begins with,
+// as written (case included); its entry, or null.
+const Entity* name_prefix(std::string_view text, std::size_t at) {
+    const Entity* best = nullptr;
+    const std::string_view rest = text.substr(at + 1);
+    for (const Entity& e : kEntities) {
+        if (rest.starts_with(e.name) && (best == nullptr || e.name.size() > best->name.size())) {
+            best = &e;
+        }
+    }
+    return best;
+}
+
 }  // namespace
+
+std::string reference_decoded(std::string_view text, ReferencePlace place) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] != '&') {
+            out += text[i++];
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == '#') {
+            uint32_t cp = 0;
+            if (const std::size_t used = numeric_reference(text, i, cp); used != 0) {
+                append_code_point(out, cp);
+                i += used;
+                continue;
+            }
+        }
+        // With ";": the names of the table under its own rules of case.
+        const std::size_t semicolon = text.substr(i + 1, kLongestName + 1).find(';');
+        if (semicolon != std::string_view::npos) {
+            const std::string named(text.substr(i, semicolon + 2));
+            unsigned char byte = 0;
+            if (match_reference(named.c_str(), byte) != 0) {
+                out += static_cast<char>(byte);
+                i += named.size();
+                continue;
+            }
+            if (named == "&apos;") {
+                out += '\'';
+                i += named.size();
+                continue;
+            }
+        }
+        // Without ";": a name as written, unless an attribute value goes on
+        // with what could be more of a parameter's name.
+        if (const Entity* e = name_prefix(text, i)) {
+            const std::size_t end = i + 1 + e->name.size();
+            const bool more = end < text.size() && (text[end] == '=' || is_alnum(text[end]));
+            if (place == ReferencePlace::kText || !more) {
+                out += static_cast<char>(e->byte);
+                i = end;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
 
 char* entity_decode(char* text) {
     if (text == nullptr) return nullptr;

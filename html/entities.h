@@ -10,6 +10,9 @@
 // here. Decoding stops at the first "&" that no ";" follows.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "core/t_string.h"
 
 namespace html {
@@ -18,5 +21,19 @@ namespace html {
 // returns it; null stays null.
 char* entity_decode(char* text);
 core::t_string& entity_decode(core::t_string& text);
+
+// Where a reference stands, which decides how a name without ";" reads.
+enum class ReferencePlace { kText, kAttribute };
+
+// The references as a browser reads them, for the addresses and names of
+// links: a numeric reference of any length, decimal or hexadecimal ("&#x"),
+// with or without ";"; a value 1 to 255 becomes its byte, a larger one its
+// UTF-8 bytes (what a browser sends for it), and 0, a surrogate or a value
+// past U+10FFFF the replacement character U+FFFD. Named references are
+// those above and "&apos;"; without ";" a name (case as written) still
+// counts, except in an attribute value when "=" or a letter or digit
+// follows it ("?a=1&copy=2" keeps its parameter). The result is never
+// longer than the text.
+std::string reference_decoded(std::string_view text, ReferencePlace place);
 
 }  // namespace html

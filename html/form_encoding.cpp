@@ -4,9 +4,30 @@ namespace html {
 
 namespace {
 
-bool keeps_as_is(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '=' ||
-           c == '.' || c == '&' || c == ';';
+bool keeps_as_is(unsigned char c, bool value) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.') {
+        return true;
+    }
+    return !value && (c == '=' || c == '&' || c == ';');
+}
+
+std::string encoded(std::string_view text, bool value) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (keeps_as_is(c, value)) {
+            out += ch;
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -19,22 +40,11 @@ int hex_digit_value(char ch) {
 }
 
 std::string url_encoded(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() + text.size() / 2);
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        if (keeps_as_is(c)) {
-            out += ch;
-        } else if (c == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        }
-    }
-    return out;
+    return encoded(text, false);
+}
+
+std::string url_encoded_value(std::string_view text) {
+    return encoded(text, true);
 }
 
 void url_encode(core::t_string& text) {

@@ -18,6 +18,9 @@ int hex_digit_value(char ch);
 // byte becomes "%" and two upper-case hexadecimal digits.
 std::string url_encoded(std::string_view text);
 void url_encode(core::t_string& text);
+// The same for a text that must stay one value of a query: "=", "&" and ";"
+// are escaped too.
+std::string url_encoded_value(std::string_view text);
 
 // "+" becomes a space and "%" with two hexadecimal digits becomes that byte.
 // A "%" that is not followed by two hexadecimal digits is dropped and what

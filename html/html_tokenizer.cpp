@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "html/entities.h"
 #include "html/tag_table.h"
 
 namespace html {
@@ -61,9 +62,12 @@ bool read_value(std::string_view tag, std::size_t i, std::string_view& value) {
     return true;
 }
 
-// The attributes of a tag text are walked one by one, so that a name is only
-// found where it stands as an attribute name: never inside another
-// attribute's value ("<A TITLE='href' HREF=x>") or name ("DATA-SRC").
+// The attributes of a tag text are walked one by one, as a browser reads
+// them, so that a name is only found where it stands as an attribute name:
+// never inside another attribute's value ("<A TITLE='href' HREF=x>") or name
+// ("DATA-SRC"). Whatever stands where a name belongs is a name, a stray quote
+// included (saved pages hold '<div class="x" "="">'): it ends at whitespace,
+// "/" or "=" like any other, so the attributes after it are still found.
 bool find_attribute(std::string_view tag, std::string_view name, std::string_view& value) {
     std::size_t n = tag.size();
     std::size_t i = 0;
@@ -73,13 +77,8 @@ bool find_attribute(std::string_view tag, std::string_view name, std::string_vie
     for (;;) {
         while (i < n && (is_space(tag[i]) || tag[i] == '/')) ++i;
         if (i >= n) return false;
-        if (is_quote(tag[i])) {
-            // Stray quoted text where a name belongs: skip it whole.
-            std::size_t close = tag.find(tag[i], i + 1);
-            i = close == std::string_view::npos ? n : close + 1;
-            continue;
-        }
         std::size_t start = i;
+        if (tag[i] == '=') ++i;  // a name may begin with "=", though with nothing else
         while (i < n && !is_space(tag[i]) && tag[i] != '=' && tag[i] != '/') ++i;
         std::size_t name_end = i;
         std::size_t j = i;
@@ -201,7 +200,11 @@ bool HtmlTokenizer::attribute(std::string_view name, core::t_string& out) {
     if (!known_ || id_ == kTagText || name.empty()) return false;
     std::string_view value;
     if (!find_attribute(tag, name, value)) return false;
-    out.Assign(value);
+    if (value.find('&') == std::string_view::npos) {
+        out.Assign(value);
+    } else {
+        out.Assign(std::string_view(reference_decoded(value, ReferencePlace::kAttribute)));
+    }
     return true;
 }
 

@@ -52,9 +52,11 @@ class HtmlTokenizer {
     std::string_view token_view();
 
     // The value of the named attribute of the current tag (name compared
-    // without regard to case); false when the tag has no such attribute with
-    // a value, and for text. A quoted value ends at its own quote; an
-    // unquoted one at whitespace, and a quote inside it makes it false.
+    // without regard to case), its character references decoded as a
+    // browser decodes them in attributes (see reference_decoded); false when
+    // the tag has no such attribute with a value, and for text. A quoted
+    // value ends at its own quote; an unquoted one at whitespace, and a
+    // quote inside it makes it false. The first of two equal names counts.
     bool attribute(std::string_view name, core::t_string& out);
 
   private:

@@ -17,10 +17,15 @@ struct TagEntry {
 // Ids the crawl engine acts on; the table holds 91 tags with ids 1 to 91.
 inline constexpr int32_t kTagText = 0;  // a run of text between tags
 inline constexpr int32_t kTagTR = 5;
+inline constexpr int32_t kTagTABLE = 8;
 inline constexpr int32_t kTagA = 10;
+inline constexpr int32_t kTagUL = 14;
+inline constexpr int32_t kTagOL = 15;
 inline constexpr int32_t kTagIMG = 32;
 inline constexpr int32_t kTagLI = 33;
+inline constexpr int32_t kTagDIR = 63;
 inline constexpr int32_t kTagFRAME = 68;
+inline constexpr int32_t kTagMENU = 77;
 inline constexpr int32_t kTagComment = 95;  // "<!--" and longer runs of dashes
 
 // The 94 entries and an entry of empty name and id 0 that is never matched,

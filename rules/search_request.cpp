@@ -47,7 +47,9 @@ std::string compose_search_request(const std::string& request_template,
     for (char& c : q) {
         if (c == ' ') c = '+';
     }
-    const std::string encoded = html::url_encoded(q);
+    // One value of the query, whatever it holds: "Simon & Garfunkel" must
+    // not end the value at its "&".
+    const std::string encoded = html::url_encoded_value(q);
     // Replaced one at a time from the start: an encoded query never holds
     // "$QUERY" ("$" is encoded), so this ends.
     replace_until_gone(request, "$QUERY", encoded);
@@ -164,6 +166,9 @@ std::optional<std::size_t> build_request(std::size_t position) {
     refresh_profile(profile);
     crawl::CrawlPage page;
     page.url.set(request);
+    // Sent as composed: the address keeps its query decoded, and sent from
+    // there an "&" of the search text would split the value.
+    page.request = request;
     page.name = profile.name;
     page.depth = 0;
     append_profile_record(page, profile);

@@ -44,8 +44,9 @@ inline constexpr std::size_t kMaxKeywordTerms = 256;
 
 // The profile's request template with the encoded query in place of every
 // "$QUERY": the query, " OR " and each non-empty alternative, spaces made
-// "+", then form-encoded (so word1 word2 reaches the engine as
-// word1%2Bword2). A template without "$QUERY" is returned unchanged.
+// "+", then form-encoded as one value (so word1 word2 reaches the engine as
+// word1%2Bword2, and "&", "=", ";", "#" and "+" as %26, %3D, %3B, %23 and
+// %2B). A template without "$QUERY" is returned unchanged.
 std::string compose_search_request(const std::string& request_template,
                                    const std::optional<std::string>& query,
                                    const std::optional<std::string>& alt_query_1,

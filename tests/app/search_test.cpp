@@ -141,6 +141,46 @@ TEST_F(SearchTest, StartEndGateIgnoreFollowAndExtract) {
     EXPECT_EQ(app::search_counters().bad, 1);
 }
 
+TEST_F(SearchTest, TheGateHoldsAroundAFailedLinkAndEndsAtItsEnd) {
+    // The ftp album is followed and cannot even start; the results after it
+    // are still taken, the file after "End of results" is not, and a last
+    // result right after "Results" is.
+    profiles({std::string("Ftp|http://127.0.0.1:$PORT/ftp?q=$QUERY|") + kResultsRules,
+              std::string("Last|http://127.0.0.1:$PORT/last?q=$QUERY|") + kResultsRules});
+    page("/ftp?q=x",
+         "<a href=/menu.mp3>Menu</a><h1>Results</h1><a href=/one.mp3>One</a>"
+         "<a href=ftp://127.0.0.1/album/>FTP album</a><a href=/two.mp3>Two</a>"
+         "<a href=/three.mp3>Three</a><p>End of results</p><a href=/after.mp3>After</a>");
+    page("/last?q=x", "<a href=/menu.mp3>Menu</a><h1>Results</h1><a href=/only.mp3>Only</a>");
+    ASSERT_TRUE(search("x"));
+    std::vector<std::string> got = results();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got,
+              (std::vector<std::string>{"One\t" + url("/one.mp3"), "Only\t" + url("/only.mp3"),
+                                        "Three\t" + url("/three.mp3"), "Two\t" + url("/two.mp3")}));
+    EXPECT_EQ(app::search_counters().bad, 1);  // the ftp album
+}
+
+TEST_F(SearchTest, TheSearchTextReachesTheEngineAsOneValue) {
+    profiles({"Site|http://127.0.0.1:$PORT/s?q=$QUERY&n=1|eStart:0:eTrue[],eExtract:0:eIsType[]"});
+    const struct {
+        const char* title;
+        const char* sent;
+    } cases[] = {
+        {"Simon & Garfunkel", "/s?q=Simon%2B%26%2BGarfunkel&n=1"},
+        {"a=b;c", "/s?q=a%3Db%3Bc&n=1"},
+        {"#1 C++", "/s?q=%231%2BC%2B%2B&n=1"},
+    };
+    for (const auto& c : cases) {
+        page(c.sent, "<a href=/found.mp3>Found</a>");
+        ASSERT_TRUE(search(c.title));
+        const std::string last = server_.requests().back();
+        EXPECT_EQ(last.substr(0, last.find(" HTTP/")), std::string("GET ") + c.sent) << c.title;
+        EXPECT_EQ(results(), (std::vector<std::string>{"Found\t" + url("/found.mp3")})) << c.title;
+        project::remove_children(project::search_root());
+    }
+}
+
 TEST_F(SearchTest, ProfileWithoutFollowRulesFetchesOnlyItsRequest) {
     profiles({"NoFollow|http://127.0.0.1:$PORT/fixed.html|eStart:0:eTrue[],eExtract:0:eIsType[]"});
     page("/fixed.html", "<a href=/album/one.html>One</a><a href=/x.mp3>X</a>");

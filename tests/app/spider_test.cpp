@@ -18,6 +18,7 @@
 #include "project/settings_tables.h"
 #include "project/spider_lists.h"
 #include "tests/app/job_test.h"
+#include "tests/support/other_host_server.h"
 
 using test_support::read_file;
 
@@ -147,6 +148,38 @@ TEST_F(SpiderTest, ScopeModesDecideWhichPagesAreFetched) {
             EXPECT_EQ(project::link_list().size(), 4u);
         }
     }
+}
+
+TEST_F(SpiderTest, AShareLinkToAnotherHostIsNotTheSite) {
+    // The share page lives on another host, and its query names the start
+    // page: the domain and path scopes must not take it for the site.
+    test_support::OtherHostServer other("<a href=/shared.html>shared</a>");
+    ASSERT_TRUE(other.listening());
+    const std::string share = other.url("/share.html?u=" + url("/music/index.html"));
+    page("/music/index.html", "<a href=a.html>A</a><a href=\"" + share + "\">Share</a>");
+    page("/music/a.html", "a");
+    const struct {
+        int32_t limit;
+        std::size_t other_requests;
+    } cases[] = {
+        {crawl::kScopeDomain, 0},
+        {crawl::kScopePath, 0},
+        {crawl::kScopeNone, 2},  // the share page and the page it links
+    };
+    std::size_t seen = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("limit " + std::to_string(c.limit));
+        app::clear_spider_lists();
+        ASSERT_TRUE(spider("/music/index.html", c.limit, 5));
+        EXPECT_EQ(other.request_lines().size() - seen, c.other_requests);
+        seen = other.request_lines().size();
+        // The share link is listed among the page links all the same.
+        const std::vector<std::string> listed = urls(project::link_list());
+        EXPECT_NE(std::find(listed.begin(), listed.end(), share), listed.end());
+    }
+    EXPECT_EQ(fetched(), (std::vector<std::string>{"/music/a.html", "/music/a.html",
+                                                   "/music/a.html", "/music/index.html",
+                                                   "/music/index.html", "/music/index.html"}));
 }
 
 TEST_F(SpiderTest, CrawlAndExtractTextsFilterPages) {

@@ -11,6 +11,7 @@
 #include "app/status.h"
 #include "app/verify_owner.h"
 #include "crawl/crawl_session.h"
+#include "crawl/ignore_store.h"
 #include "crawl/media_types.h"
 #include "net/http_client.h"
 #include "platform/message_loop.h"
@@ -139,6 +140,18 @@ TEST_F(VerifyTest, RefreshReplacesAUrlLinksFilesAndWalksAFolder) {
     EXPECT_EQ(file->status, app::kLinkOk);
     EXPECT_EQ(link->children.size(), 1u);  // what it has already is not added again
     crawl::set_media_types(std::nullopt);
+}
+
+TEST_F(VerifyTest, APageOnceTooLargeIsStillProbed) {
+    server_.route("/big.html", FixtureServer::answer(200, ""));
+    crawl::open_ignore_store();
+    crawl::ignore_page(server_.url("/big.html"), 200000);
+    crawl::close_ignore_store();
+    project::ProjectNode* node = add(project::kUrlLink, "big", server_.url("/big.html"));
+    ASSERT_TRUE(app::verify_node(*node));
+    ASSERT_TRUE(run());
+    EXPECT_EQ(node->status, app::kStatusAnswered);
+    EXPECT_EQ(heads(), (std::vector<std::string>{"HEAD /big.html"}));
 }
 
 TEST_F(VerifyTest, UnknownHostFails) {

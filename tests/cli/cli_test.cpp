@@ -259,6 +259,13 @@ TEST_F(CliTest, LinksOfAPageFile) {
               "10\t0\tNo Title\thttp://site.test/music/next.html#x\n");
     EXPECT_EQ(run({"--home", dir(), "links"}).status, 2);
     EXPECT_EQ(run({"--home", dir(), "links", dir() + "/absent.html"}).status, 2);
+    // A relative FILE is read from where the user stands, not from inside
+    // the data directory the program works in.
+    fs::create_directories("sub");
+    write_file("sub/page.html", "<a href=\"x.mp3\">X</a>");
+    Result relative = run({"--home", dir() + "/h", "links", "sub/page.html"});
+    EXPECT_EQ(relative.status, 0) << relative.err;
+    EXPECT_EQ(relative.out, "10\t0\tX\thttp://localhost/x.mp3\n");
 }
 
 TEST_F(CliTest, LinksOfAFetchedPage) {

@@ -109,6 +109,22 @@ TEST(CrawlPageTest, CompareOrdersByAddressAndNeverMatchesAnEmptyOne) {
     }
 }
 
+TEST(CrawlPageTest, ARequestIsSentAsComposedWhileItNamesThePage) {
+    crawl::CrawlPage p;
+    const std::string request = "http://h/s?q=Simon%2B%26%2BGarfunkel&n=1";
+    p.url.set(request);
+    // Sent from the query as kept (decoded), the "&" would split the value.
+    EXPECT_EQ(p.Address_Text(), "http://h/s?q=Simon+&+Garfunkel&n=1");
+    EXPECT_EQ(p.Request_Text(), "http://h/s?q=Simon%2B&%2BGarfunkel&n=1");
+    p.request = request;
+    EXPECT_EQ(p.Request_Text(), request);
+    crawl::CrawlPage copy(p);
+    EXPECT_EQ(copy.Request_Text(), request);
+    // A page whose address changed (a rule's redirect) goes by its address.
+    copy.url.set("http://h/other.html");
+    EXPECT_EQ(copy.Request_Text(), "http://h/other.html");
+}
+
 TEST(ContextRecordTest, RecordsAreWalkedInOrderAndABrokenOneEndsTheWalk) {
     core::ByteBuffer context(0, crawl::kContextGrowth);
     crawl::append_text_record(context, crawl::kRecordBefore, "one");

@@ -169,17 +169,48 @@ TEST_F(CrawlSessionTest, TooLargePagesAreNeverFetchedAgain) {
     std::string big = "<a href=a.html>a</a>" + std::string(crawl::kMaxPageBody - 19, ' ');
     server_.route("/big.html", FixtureServer::answer(200, big));
     server_.route("/a.html", page("a"));
-    ASSERT_TRUE(crawl({"/big.html"}));
-    EXPECT_EQ(requested(), (std::vector<std::string>{"GET /big.html"}));
-    EXPECT_TRUE(owner_.found.empty());
+    server_.route("/start.html", page("<a href=big.html>big</a>"));
+    ASSERT_TRUE(crawl({"/start.html"}));
+    EXPECT_EQ(requested(), (std::vector<std::string>{"GET /start.html", "GET /big.html"}));
+    EXPECT_EQ(owner_.found.size(), 1u);  // the link to big.html, nothing of big.html
 
     // A new session (as in a later run: the store is reopened from its file).
     owner_.finished = 0;
-    ASSERT_TRUE(crawl({"/big.html"}));
-    EXPECT_EQ(requested().size(), 1u);
+    ASSERT_TRUE(crawl({"/start.html"}));
+    EXPECT_EQ(requested().size(), 3u);
+    EXPECT_EQ(requested().back(), "GET /start.html");
     const std::string expected = "Ignored File because of size restrictions\nUrl<" +
                                  server_.url("/big.html") + ">\nSize<150001>\n";
     EXPECT_NE(test_support::read_file("Default.log").find(expected), std::string::npos);
+}
+
+TEST_F(CrawlSessionTest, TheIgnoreStoreKeepsOutOnlyPagesReadForTheirLinks) {
+    std::string big = "<a href=a.html>a</a>" + std::string(crawl::kMaxPageBody - 19, ' ');
+    server_.route("/big.html", FixtureServer::answer(200, big));
+    owner_.follow = false;  // the start of the page that a partial fetch reads links a.html
+    crawl::CrawlClass& s = crawl::CrawlClass::instance();
+    const struct {
+        const char* what;
+        int32_t depth;
+        uint32_t flags;
+        bool fetched;
+    } rows[] = {
+        {"a start page (a profile's request) of a first run", 0, 0, true},
+        {"a link queued by the owner below the start", 1, 0, false},
+        {"a start page again: one large answer does not refuse it", 0, 0, true},
+        {"a HEAD probe (verification)", 1, crawl::kLinkProbeHead, true},
+        {"a partial fetch", 1, crawl::kLinkFetchStart, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::size_t before = requested().size();
+        owner_.finished = 0;
+        ASSERT_TRUE(s.Start_Crawl(&owner_, "", crawl::kScopeNone, 2));
+        add("/big.html", r.depth, r.flags);
+        s.Run_Crawl();
+        ASSERT_TRUE(pump());
+        EXPECT_EQ(requested().size() - before, r.fetched ? 1u : 0u);
+    }
 }
 
 TEST_F(CrawlSessionTest, TheStopFlagLetsActiveTransfersFinishAndStartsNoMore) {
@@ -234,6 +265,18 @@ TEST_F(CrawlSessionTest, ProbesAndPartialFetches) {
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::string>{"GET /image.jpg", "HEAD /probe.mp3"}));
     EXPECT_EQ(owner_.arrived.size(), 2u);
+}
+
+TEST_F(CrawlSessionTest, ALinkThatCannotStartFailsAfterItsPagesHarvest) {
+    // The ftp link fails as soon as it is followed, in the middle of the
+    // page; the owner hears of it once the page's links are all through.
+    server_.route("/list.html", page("<a href=ftp://127.0.0.1/pub/>ftp</a><a href=b.mp3>b</a>"));
+    ASSERT_TRUE(crawl({"/list.html"}));
+    const std::string base = server_.url("/");
+    EXPECT_EQ(owner_.events,
+              (std::vector<std::string>{"found ftp://127.0.0.1/pub/", "found " + base + "b.mp3",
+                                        "failed ftp://127.0.0.1/pub/"}));
+    EXPECT_EQ(owner_.finished, 1);
 }
 
 TEST_F(CrawlSessionTest, AnAddressTheClientCannotServeEndsAsFailed) {

@@ -94,6 +94,16 @@ TEST(MediaTypesTest, ImageKindLooksAtTheFirst99Bytes) {
     const Row rows[] = {
         {"GIF89a....", 2},
         {std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11), 1},
+        // A camera's picture: Exif, no "JFIF"; its start marker tells.
+        {std::string("\xFF\xD8\xFF\xE1\x12\x34"
+                     "Exif\0\0MM",
+                     14),
+         1},
+        {std::string("\xFF\xD8\xFF\xE1\0\x20"
+                     "Exif GIF",
+                     14),
+         1},
+        {std::string("\xFF\xD8", 2), 0},
         {std::string(50, '\0') + "GIF", 2},
         {std::string(97, ' ') + "JFIF", 0},  // past the window
         {"PNG", 0},
@@ -107,7 +117,7 @@ TEST(MediaTypesTest, ImageKindLooksAtTheFirst99Bytes) {
 }
 
 // Real images, written by the libraries themselves.
-Bytes make_jpeg(int width, int height) {
+Bytes make_jpeg(int width, int height, bool exif = false) {
     jpeg_compress_struct info{};
     jpeg_error_mgr err{};
     info.err = jpeg_std_error(&err);
@@ -120,7 +130,12 @@ Bytes make_jpeg(int width, int height) {
     info.input_components = 1;
     info.in_color_space = JCS_GRAYSCALE;
     jpeg_set_defaults(&info);
+    info.write_JFIF_header = exif ? FALSE : TRUE;
     jpeg_start_compress(&info, TRUE);
+    if (exif) {
+        static constexpr JOCTET kExif[] = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8};
+        jpeg_write_marker(&info, JPEG_APP0 + 1, kExif, sizeof kExif);
+    }
     std::vector<unsigned char> row(static_cast<std::size_t>(width), 128);
     while (info.next_scanline < info.image_height) {
         JSAMPROW r = row.data();
@@ -187,6 +202,13 @@ TEST_F(ImageSizeTest, RealImagesAreMeasuredAndTheirFilesRemoved) {
     ASSERT_TRUE(size_of(jpeg, w, h));
     EXPECT_EQ(w, 37);
     EXPECT_EQ(h, 21);
+    EXPECT_TRUE(tmp_is_empty());
+
+    // A camera's picture (Exif in place of JFIF) is a JPEG too.
+    Bytes exif = make_jpeg(64, 48, true);
+    ASSERT_TRUE(size_of(exif, w, h));
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 48);
     EXPECT_TRUE(tmp_is_empty());
 
     Bytes gif = make_gif("made.gif", 45, 16);

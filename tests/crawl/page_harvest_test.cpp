@@ -122,6 +122,86 @@ TEST_F(HarvestTest, TableAndListFlags) {
     EXPECT_EQ(owner_.found[3].flags, 0x00u);
 }
 
+TEST_F(HarvestTest, RowsAndItemsEndWhereHtmlEndsThem) {
+    const struct {
+        const char* page;
+        std::vector<uint32_t> flags;  // of the links x0, x1, ... in page order
+    } cases[] = {
+        // A new row ends the open one, the end of the table its rows.
+        {"<table><tr><td><a href=x0.html>r1</a><tr><td><a href=x1.html>r2</a></table>"
+         "<a href=x2.html>after</a>",
+         {0x01, 0x01, 0x00}},
+        // A new item ends the open one, the end of the list its items.
+        {"<ul><li><a href=x0.html>i1</a><li><a href=x1.html>i2</a></ul><a href=x2.html>after</a>"
+         "<ol><li><a href=x3.html>i</a></ol><menu><li><a href=x4.html>m</a></menu>"
+         "<a href=x5.html>end</a>",
+         {0x02, 0x02, 0x00, 0x02, 0x02, 0x00}},
+        // Stray end tags close nothing and leave nothing owed.
+        {"</tr></tr></li></table></ul><a href=x0.html>x</a><table><tr><td>"
+         "<a href=x1.html>y</a></td></tr></table>",
+         {0x00, 0x01}},
+        // An inner table or list ends its own rows or items, not the outer
+        // one's.
+        {"<table><tr><td><table><tr><td>in</table><a href=x0.html>outer row</a></table>"
+         "<ul><li><ul><li>in</ul><a href=x1.html>outer item</a></ul>"
+         "<table><tr><td><ul><li><a href=x2.html>both</a></ul><a href=x3.html>row</a></table>"
+         "<a href=x4.html>none</a>",
+         {0x01, 0x02, 0x03, 0x01, 0x00}},
+        // Rows and items outside any table or list count until their end.
+        {"<tr><a href=x0.html>r</a></tr><li><a href=x1.html>i</a><li><a href=x2.html>j</a></li>"
+         "<a href=x3.html>none</a>",
+         {0x01, 0x02, 0x02, 0x00}},
+    };
+    for (const auto& c : cases) {
+        owner_.found.clear();
+        harvest(c.page);
+        std::vector<uint32_t> flags;
+        for (const auto& f : owner_.found) flags.push_back(f.flags);
+        EXPECT_EQ(flags, c.flags) << c.page;
+    }
+}
+
+TEST_F(HarvestTest, AddressesAndNamesAreReadAsBrowsersReadThem) {
+    // A saved page's markup: a stray quote before the address, and
+    // character references in addresses and names.
+    harvest(
+        "<div class=\"item-block\" \"=\"\"><a class=\"next\" \"=\"\" href=\"list.html\">"
+        "Next</a></div>"
+        "<a href=\"?genre=folk&amp;page=2\">Next &gt;</a>"
+        "<a href=\"Rock%20&amp;%20Roll.mp3\">Rock &amp; Roll &#8211; Live</a>"
+        "<img src=\"c&#38;d.jpg\" alt=\"Cover &quot;A&quot;\">");
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const auto& f : owner_.found) got.emplace_back(f.name, f.url);
+    EXPECT_EQ(got,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"Next", "http://site.test/music/list.html"},
+                  {"Next >", "http://site.test/music/?genre=folk&page=2"},
+                  {"Rock & Roll \xE2\x80\x93 Live", "http://site.test/music/Rock%20&%20Roll.mp3"},
+                  {"Cover \"A\"", "http://site.test/music/c&d.jpg"},
+              }));
+}
+
+TEST_F(HarvestTest, TheLastLinkIsJudgedWithItsOwnText) {
+    // Links offered with "End" before them are left out; so is the last
+    // one, which has no link after it to bring its text to the owner.
+    owner_.group = [](const crawl::CrawlPage& p) {
+        bool after_end = false;
+        crawl::for_each_record(p.link_context, [&after_end](const crawl::ContextRecord& r) {
+            if (r.type == crawl::kRecordBefore) {
+                after_end = crawl::record_text(r).find("End") != std::string::npos;
+            }
+            return true;
+        });
+        return after_end;
+    };
+    harvest("<a href=a.html>A</a> <a href=b.html>B</a>End <a href=c.html>C</a>");
+    EXPECT_EQ(found_urls(), (std::vector<std::string>{"http://site.test/music/a.html",
+                                                      "http://site.test/music/b.html"}));
+    owner_.found.clear();
+    harvest("End <a href=only.html>Only</a>");
+    EXPECT_TRUE(owner_.found.empty());
+}
+
 TEST_F(HarvestTest, UnknownTagsDoNotCountAsTheTagBeforeThem) {
     harvest("<tr><foo><bar></tr><a href=x.html>x</a>");
     ASSERT_EQ(owner_.found.size(), 1u);

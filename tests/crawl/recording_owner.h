@@ -39,8 +39,14 @@ class RecordingOwner : public crawl::CrawlOwner {
         if (fail_on_arrival) throw core::tExc("owner failed", 0);
         return bits;
     }
-    void Page_Failed(crawl::CrawlPage page) override { failed.push_back(seen(page)); }
-    void Link_Found(crawl::CrawlPage page) override { found.push_back(seen(page)); }
+    void Page_Failed(crawl::CrawlPage page) override {
+        failed.push_back(seen(page));
+        events.push_back("failed " + failed.back().url);
+    }
+    void Link_Found(crawl::CrawlPage page) override {
+        found.push_back(seen(page));
+        events.push_back("found " + found.back().url);
+    }
     bool Group_Continues(crawl::CrawlPage page) override { return group ? group(page) : false; }
     bool Follow_Link(crawl::CrawlPage page) override {
         asked.push_back(seen(page));
@@ -63,6 +69,7 @@ class RecordingOwner : public crawl::CrawlOwner {
     std::vector<Seen> failed;
     std::vector<Seen> found;
     std::vector<Seen> asked;
+    std::vector<std::string> events;  // "found URL", "failed URL" in the order heard
     int finished = 0;
 };
 

@@ -65,6 +65,41 @@ TEST(Entities, StringForm) {
     EXPECT_EQ(html::entity_decode(static_cast<char*>(nullptr)), nullptr);
 }
 
+TEST(Entities, ReferencesAsBrowsersReadThem) {
+    using html::ReferencePlace;
+    const struct {
+        const char* text;
+        ReferencePlace place;
+        const char* decoded;
+    } cases[] = {
+        {"?genre=folk&amp;page=2", ReferencePlace::kAttribute, "?genre=folk&page=2"},
+        {"Rock &amp; Roll &Eacute;&eacute;&EACUTE; &apos;x&apos;", ReferencePlace::kText,
+         "Rock & Roll \xC9\xE9\xE9 'x'"},
+        // Numeric references of any length, decimal or hexadecimal, with or
+        // without ";"; past 255 the UTF-8 bytes, nothing that is no character.
+        {"&#38;&#038;&#x26;&#X26&#65", ReferencePlace::kAttribute, "&&&&A"},
+        {"&#8217;&#x20AC;&#128512;", ReferencePlace::kText,
+         "\xE2\x80\x99\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"&#0;&#xD800;&#99999999999;", ReferencePlace::kText,
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"&#; &#x; &#a", ReferencePlace::kText, "&#; &#x; &#a"},
+        // A name without ";" counts in text, and in a value unless what
+        // follows could be more of a parameter's name.
+        {"a &amp b &copy2", ReferencePlace::kText,
+         "a & b \xA9"
+         "2"},
+        {"?a=1&copy=2&ampx=3&amp y", ReferencePlace::kAttribute, "?a=1&copy=2&ampx=3& y"},
+        {"&COPY &Copy;", ReferencePlace::kText, "&COPY \xA9"},
+        {"&sect; &unknown; & &", ReferencePlace::kText, "&sect; &unknown; & &"},
+        {"", ReferencePlace::kText, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(html::reference_decoded(c.text, c.place), c.decoded) << c.text;
+    }
+    std::string amps(150000, '&');
+    EXPECT_EQ(html::reference_decoded(amps, ReferencePlace::kText), amps);
+}
+
 TEST(Entities, LongRunsOfAmpersandsStayLinear) {
     // Quadratic work here would take minutes.
     std::string amps(150000, '&');

@@ -36,6 +36,15 @@ TEST(FormEncoding, Encode) {
     }
 }
 
+TEST(FormEncoding, EncodeOneValue) {
+    // One value of a query keeps nothing that would end it.
+    EXPECT_EQ(html::url_encoded_value("Simon & Garfunkel=a;b.c#1+2/"),
+              "Simon+%26+Garfunkel%3Da%3Bb.c%231%2B2%2F");
+    std::string all;
+    for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+    EXPECT_EQ(html::url_decoded(html::url_encoded_value(all)), all);
+}
+
 TEST(FormEncoding, Decode) {
     const struct {
         const char* text;

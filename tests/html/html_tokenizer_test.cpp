@@ -140,6 +140,16 @@ TEST(HtmlTokenizer, Attribute) {
         {"<a =w href=v>", "href", true, "v"},
         {"<img/src=x.gif>", "src", true, "x.gif"},
         {"</a href=x>", "href", true, "x"},
+        // A stray quote where a name belongs is a name of its own, as in
+        // browsers: it does not swallow the attributes after it.
+        {"<a class=\"item-block\" \"=\"\" href=\"/next.html\">", "href", true, "/next.html"},
+        {"<a class=\"x\"\" href=\"y\">", "href", true, "y"},
+        {"<a \" href='z'>", "href", true, "z"},
+        // Character references in values are decoded as browsers decode them.
+        {"<a href=\"?genre=folk&amp;page=2\">", "href", true, "?genre=folk&page=2"},
+        {"<img alt='Rock &amp; Roll'>", "alt", true, "Rock & Roll"},
+        {"<a href=x&#38;y&#x26;z>", "href", true, "x&y&z"},
+        {"<a href=\"?a=1&copy=2\">", "href", true, "?a=1&copy=2"},
     };
     for (const auto& c : cases) {
         HtmlTokenizer tok(c.tag);

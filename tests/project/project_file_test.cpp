@@ -155,6 +155,32 @@ TEST_F(ProjectFileTest, RecordsAreWrittenByteForByte) {
     EXPECT_EQ(without_time(read_file("favorite.dat")), "");
 }
 
+TEST_F(ProjectFileTest, IgnoreEntriesKeepTheirOwnBlanks) {
+    // The line writes each line break as two blanks; an entry that holds
+    // two blanks itself follows exactly, and older files still read as they
+    // were written.
+    const struct {
+        const char* ignore;
+        bool exact_lines;
+    } cases[] = {
+        {"two  spaces\r\nnext", true},
+        {"two  spaces", true},
+        {"a\r\nb", false},
+        {"one line", false},
+    };
+    for (const auto& c : cases) {
+        project::project_parameters().ignore = c.ignore;
+        ASSERT_TRUE(project::save_project_files());
+        EXPECT_EQ(read_file("test.mws").find("\n+=") != std::string::npos, c.exact_lines)
+            << c.ignore;
+        reload();
+        EXPECT_EQ(project::project_parameters().ignore, c.ignore);
+    }
+    write_file("test.mws", "IGNORE=old  file\n");
+    reload();
+    EXPECT_EQ(project::project_parameters().ignore, "old\r\nfile");
+}
+
 TEST_F(ProjectFileTest, ReaderSkipsWhatItCannotUse) {
     write_file("test.mws",
                "garbage line\n"

@@ -19,7 +19,11 @@ TEST(SearchRequest, QueryGoesIntoTheTemplate) {
         {"http://h/?q=$QUERY&n=$QUERY", "abc", "", "", "http://h/?q=abc&n=abc"},
         {"http://h/?q=$QUERY", "mp3 song", "", "", "http://h/?q=mp3%2Bsong"},
         {"http://h/?q=$QUERY", "query", "", "x", "http://h/?q=query%2BOR%2Bx"},
-        {"http://h/?q=$QUERY", "a/b?c=d.e&f;g", "", "", "http://h/?q=a%2Fb%3Fc=d.e&f;g"},
+        // The search text stays one value: nothing in it ends the value.
+        {"http://h/?q=$QUERY", "a/b?c=d.e&f;g", "", "", "http://h/?q=a%2Fb%3Fc%3Dd.e%26f%3Bg"},
+        {"http://h/?q=$QUERY&n=1", "Simon & Garfunkel", "", "",
+         "http://h/?q=Simon%2B%26%2BGarfunkel&n=1"},
+        {"http://h/?q=$QUERY", "#1 C++", "", "", "http://h/?q=%231%2BC%2B%2B"},
         {"http://h/static", "ignored", "", "", "http://h/static"},
         {"http://h/?q=$QUERY", "$QUERY", "", "", "http://h/?q=%24QUERY"},
     };
