@@ -9,11 +9,9 @@ AnswerVerdict judge_answer(const AnswerFacts& f) {
     v.flags = f.flags;
     if (!f.answered) {
         v.flags = HF_FAILED;
-    } else if (f.status == 200 && f.cut_short) {
-        // A cut-short file reported as complete would be kept as if whole.
-        v.flags |= HF_FAILED;
     } else if (f.status == 200) {
-        v.flags |= HF_OK;
+        // A cut-short file reported as complete would be kept as if whole.
+        v.flags |= f.cut_short ? HF_FAILED : HF_OK;
     } else if (f.status == 301 || f.status == 302) {
         v.flags |= HF_MOVED | HF_FAILED;
     } else if (f.status == 407 && !f.credential_cached && f.proxy_user) {
