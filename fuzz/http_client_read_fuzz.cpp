@@ -234,7 +234,12 @@ void fetch(Way way, std::string_view answer) {
     const bool ok = (seen.flags & net::HF_OK) != 0;
     const bool failed = (seen.flags & net::HF_FAILED) != 0;
     check(ok != failed);
-    check(ok == (seen.status == 200));
+    // A 200 whose body ends short of its Content-Length is a failure.
+    const int32_t announced =
+        seen.headers_complete ? net::parse_content_length(answer.substr(0, body)) : 0;
+    const bool whole = announced <= 0 || announced == INT32_MAX ||
+                       answer.size() - body >= static_cast<std::size_t>(announced);
+    check(ok == (seen.status == 200 && whole));
     check(((seen.flags & net::HF_MOVED) != 0) == (seen.status == 301 || seen.status == 302));
 }
 

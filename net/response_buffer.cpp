@@ -58,7 +58,10 @@ void count_received(ResponseBuffer& r, std::size_t n) {
 }
 
 void read_header_block(ResponseBuffer& r, int32_t body_offset) {
-    const std::string_view block = r.block();
+    // Only the header block: a body that happens to hold "Content-Length:"
+    // (it came in the same read) must not set the answer's length.
+    const std::string_view block =
+        r.block().substr(0, static_cast<std::size_t>(std::max<int32_t>(body_offset, 0)));
     r.headers_complete = true;
     r.body_offset = body_offset;
     r.status = static_cast<uint16_t>(parse_status(block));

@@ -54,7 +54,7 @@ void append_exact(ResponseBuffer& r, std::string_view bytes);
 void count_received(ResponseBuffer& r, std::size_t n);
 
 // The header block ends at `body_offset`: status, Last-Modified and
-// Content-Length are read from the whole block so far.
+// Content-Length are read from it (not from body bytes that came with it).
 void read_header_block(ResponseBuffer& r, int32_t body_offset);
 
 // A new attempt starts with nothing.

@@ -110,3 +110,19 @@ TEST(ResponseBuffer, ExactAppends) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ResponseBuffer, TheHeaderBlockAloneSaysWhatTheAnswerIs) {
+    // The body came in the same read as the header end; what it holds is
+    // not a header.
+    net::ResponseBuffer r;
+    net::keep_answer_bytes(
+        r, "HTTP/1.0 200 OK\r\n\r\nContent-Length: 3000\r\nLast-Modified: Mon, 1 Jan 2001\r\n");
+    ASSERT_TRUE(r.headers_complete);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.content_length, 0);
+    EXPECT_FALSE(r.last_modified.has_value());
+}
+
+}  // namespace
