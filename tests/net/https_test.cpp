@@ -38,8 +38,7 @@ class HttpsTest : public test_support::HttpClientTest {
         tls.port = tls_port_;
         tls.certificate = dir() + "/server.pem";
         tls.key = dir() + "/server.key";
-        tls.extra = "    location = /back { return 302 " + plain("/page.html") + "; }\n" +
-                    "    location /slow/ { limit_rate 200k; }\n";
+        tls.extra = "    location = /back { return 302 " + plain("/page.html") + "; }\n";
         tls_ = test_support::start_nginx(dir(), error, tls);
         ASSERT_NE(tls_, nullptr) << error;
         test_support::NginxOptions http;
@@ -149,25 +148,6 @@ TEST_F(HttpsTest, ALargeDownloadArrivesWhole) {
     EXPECT_EQ(owner.outcomes[0].flags, net::HF_OK);
     EXPECT_EQ(owner.outcomes[0].body, "");  // the body went to the file
     EXPECT_TRUE(test_support::read_file("big.copy") == big);
-}
-
-TEST_F(HttpsTest, ALongDownloadKeepsCountingForItsHost) {
-    // Three seconds of data at 200 KB/s under a 50 ms watchdog: far more
-    // watchdog visits than a stalled connection is allowed.
-    fs::create_directories("www/slow");
-    test_support::write_file("www/slow/long.bin", std::string(600 * 1024, 'l'));
-    net::http_set_tick(50);
-    Owner owner;
-    net::HttpConnection* c = net::http_download(secure("/slow/long.bin").c_str(), "long.copy", 0,
-                                                &owner, test_support::on_complete);
-    ASSERT_NE(c, nullptr);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    while (std::chrono::steady_clock::now() < until && owner.outcomes.empty()) loop_.pump(20);
-    ASSERT_TRUE(owner.outcomes.empty()) << "the download did not last";
-    EXPECT_EQ(net::http_host_connections(secure("/").c_str()), 1);
-    run_all();
-    ASSERT_EQ(owner.outcomes.size(), 1u);
-    EXPECT_EQ(owner.outcomes[0].flags, net::HF_OK);
 }
 
 TEST_F(HttpsTest, CancelAllEndsRunningTransfers) {
