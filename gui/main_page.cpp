@@ -84,7 +84,10 @@ MainPage::MainPage(QWidget* parent)
     results_view_->setUniformRowHeights(true);
     results_view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     results_view_->setAllColumnsShowFocus(true);
-    static constexpr std::array<int, ResultsModel::kColumns> widths = {34, 200, 50, 200, 300};
+    // The URL says most of a found file: it gets the room, and long addresses
+    // lose their middle rather than the file name at their end.
+    results_view_->setTextElideMode(Qt::ElideMiddle);
+    static constexpr std::array<int, ResultsModel::kColumns> widths = {34, 180, 50, 360, 250};
     for (int c = 0; c < ResultsModel::kColumns; ++c) {
         results_view_->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
     }
@@ -154,7 +157,8 @@ void MainPage::show_details() {
         n != nullptr ? QString::fromStdString(n->name) : QString(),
         n != nullptr ? QString::fromStdString(n->url) : QString(),
         n != nullptr ? QString::fromStdString(n->source) : QString(),
-        n != nullptr ? QString::number(n->size) : QString()};
+        // 0 is a size not known yet (and every folder's): shown as nothing.
+        n != nullptr && n->size != 0 ? QString::number(n->size) : QString()};
     for (std::size_t i = 0; i < texts.size(); ++i) {
         fields_[i + 1].edit->setText(texts[i]);
         fields_[i + 1].edit->setEnabled(n != nullptr);
