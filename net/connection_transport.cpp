@@ -367,6 +367,15 @@ void peer_closed(HttpConnection* c) {
     drain(c);
 }
 
+// The error the loop reports with a socket's message ends the attempt.
+bool failed_on_socket_error(HttpConnection* c, int error) {
+    if (error == 0) return false;
+    emit(NE_SOCKET_ERROR, c, error);
+    c->flags |= HF_FAILED;
+    finish(c);
+    return true;
+}
+
 }  // namespace
 
 void start_transport(HttpConnection* c) {
@@ -379,13 +388,7 @@ void on_socket_message(uintptr_t wparam, intptr_t lparam) {
     HttpConnection* c = find_by_socket(client().registry, static_cast<int>(wparam));
     if (c == nullptr) return;
     if (step_restarts_ticks(static_cast<ConnectionState>(c->state), c->ticks)) c->ticks = 0;
-    const int error = platform::select_error(lparam);
-    if (error != 0) {
-        emit(NE_SOCKET_ERROR, c, error);
-        c->flags |= HF_FAILED;
-        finish(c);
-        return;
-    }
+    if (failed_on_socket_error(c, platform::select_error(lparam))) return;
     const uint32_t event = platform::select_event(lparam);
     if (event == platform::FD_WRITE) {
         send_more(c);
@@ -405,13 +408,7 @@ void on_connect_message(uintptr_t wparam, intptr_t lparam) {
     HttpConnection* c = find_by_socket(client().registry, static_cast<int>(wparam));
     if (c == nullptr) return;
     c->ticks = 0;
-    const int error = platform::select_error(lparam);
-    if (error != 0) {
-        emit(NE_SOCKET_ERROR, c, error);
-        c->flags |= HF_FAILED;
-        finish(c);
-        return;
-    }
+    if (failed_on_socket_error(c, platform::select_error(lparam))) return;
     if (socks(c)) {
         begin_negotiation(c);
     } else {

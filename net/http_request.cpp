@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "html/form_encoding.h"
+
 namespace net {
 
 std::string header_block(const RequestSettings& s, const RequestAddress& address,
@@ -22,14 +24,6 @@ std::string header_block(const RequestSettings& s, const RequestAddress& address
     return h;
 }
 
-namespace {
-
-bool hex_digit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-}  // namespace
-
 std::string request_target_text(std::string_view target) {
     static const char* const kHex = "0123456789ABCDEF";
     std::string out;
@@ -37,7 +31,8 @@ std::string request_target_text(std::string_view target) {
     for (std::size_t i = 0; i < target.size(); ++i) {
         const auto byte = static_cast<unsigned char>(target[i]);
         const bool escape_already = target[i] == '%' && i + 2 < target.size() &&
-                                    hex_digit(target[i + 1]) && hex_digit(target[i + 2]);
+                                    html::hex_digit_value(target[i + 1]) >= 0 &&
+                                    html::hex_digit_value(target[i + 2]) >= 0;
         const bool may_stand = byte > 0x20 && byte < 0x7F && target[i] != '"' && target[i] != '<' &&
                                target[i] != '>' && target[i] != '\\' && target[i] != '^' &&
                                target[i] != '`' && target[i] != '{' && target[i] != '|' &&

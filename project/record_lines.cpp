@@ -1,5 +1,7 @@
 #include "project/record_lines.h"
 
+#include "html/form_encoding.h"
+
 namespace project {
 
 namespace {
@@ -17,22 +19,16 @@ void append_escaped(std::string& out, unsigned char c) {
     out += kHex[c & 0xf];
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 // A "%" without two hex digits after it stands for itself, so a hand-edited
 // line cannot fail to read.
 std::string unescape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == kEscape && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-            hex_value(text[i + 2]) >= 0) {
-            out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+        if (text[i] == kEscape && i + 2 < text.size() && html::hex_digit_value(text[i + 1]) >= 0 &&
+            html::hex_digit_value(text[i + 2]) >= 0) {
+            out += static_cast<char>(html::hex_digit_value(text[i + 1]) * 16 +
+                                     html::hex_digit_value(text[i + 2]));
             i += 2;
         } else {
             out += text[i];
