@@ -8,13 +8,23 @@ namespace app {
 
 namespace {
 
+// The address as it is fetched: the kept query's "+" is a plus sign and its
+// blanks are blanks, which only the sent form tells apart.
+std::string sent_form(const crawl::CrawlPage& page) {
+    return std::string(page.url.text().View());
+}
+
 // Keeps every link it is told about and follows none.
 class LinkCollector : public crawl::CrawlOwner {
   public:
     explicit LinkCollector(std::vector<PageLink>& links) : links_(links) {}
     void Link_Found(crawl::CrawlPage page) override {
         links_.push_back(
-            {page.tag, page.link_flags, std::string(page.name.View()), page.Address_Text()});
+            {page.tag, page.link_flags, std::string(page.name.View()), sent_form(page)});
+    }
+    void Link_Skipped(crawl::CrawlPage page) override {
+        links_.push_back(
+            {page.tag, page.link_flags, std::string(page.name.View()), page.Address_Text(), true});
     }
 
   private:

@@ -17,12 +17,15 @@ struct PageLink {
     int tag = 0;              // 10 anchor, 32 image, 68 frame
     uint32_t link_flags = 0;  // 1 in a table row, 2 in a list item
     std::string name;
-    std::string url;
+    std::string url;  // as it is fetched (the query encoded)
+    // A link of a scheme that is not fetched (javascript:, mailto: ...): url
+    // is what the page wrote.
+    bool skipped = false;
 };
 
 // Every link of the body in page order, relative ones resolved against
-// base. False when the page is larger than harvesting takes (nothing is
-// harvested then).
+// base (or the page's <base href>), skipped ones among them. False when the page is larger than
+// harvesting takes (nothing is harvested then).
 bool harvest_page_links(std::string_view body, const std::string& base,
                         std::vector<PageLink>& links);
 // The largest page harvesting takes, in bytes.

@@ -24,10 +24,10 @@ void print_link(Invocation& call, const app::PageLink& link) {
     if (call.json) {
         call.out << "{\"tag\":" << link.tag << ",\"flags\":\"" << flags
                  << "\",\"name\":" << json_string(link.name) << ",\"url\":" << json_string(link.url)
-                 << "}\n";
+                 << (link.skipped ? ",\"skipped\":true}\n" : "}\n");
     } else {
         call.out << link.tag << '\t' << flags << '\t' << one_line(link.name) << '\t' << link.url
-                 << '\n';
+                 << (link.skipped ? "\tskipped\n" : "\n");
     }
 }
 

@@ -35,6 +35,9 @@ class CrawlOwner {
     virtual void Page_Failed(CrawlPage /*page*/) {}
     // Each harvested link, when the page's report bit is set.
     virtual void Link_Found(CrawlPage /*page*/) {}
+    // Each link of a scheme that is not fetched (javascript:, mailto: ...),
+    // as the page wrote it; it goes nowhere else.
+    virtual void Link_Skipped(CrawlPage /*page*/) {}
     // True keeps the link in the current link's group instead of reporting it.
     virtual bool Group_Continues(CrawlPage /*page*/) { return false; }
     // Each harvested page link, when the page's follow bit is set: true to

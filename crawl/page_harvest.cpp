@@ -10,6 +10,7 @@
 #include "html/html_tokenizer.h"
 #include "html/tag_table.h"
 #include "net/post_address.h"
+#include "net/uri_reference.h"
 
 namespace crawl {
 
@@ -67,6 +68,10 @@ void part_tag(OpenParts& parts, bool closing) {
 }
 
 struct HarvestState {
+    // What the page's relative links resolve against: the page's own
+    // address, or its first <base href>.
+    net::LinkUrl base;
+    bool base_set = false;
     bool with_context = true;
     std::string preceding;
     OpenParts rows;
@@ -95,37 +100,68 @@ std::string anchor_name(html::HtmlTokenizer& tokenizer) {
 }
 
 // A link's address as a browser reads it: blanks and control characters
-// around it go. One with a control character inside is refused (empty): a
-// line break would reach the request line, where a page could add header
-// lines to the user's requests, and the project file, where it would end
-// a record.
-std::string_view usable_address(std::string_view address) {
+// around it go, and tabs and line breaks inside it (pages wrap long
+// addresses). One with another control character inside is refused
+// (empty): it would reach the request line and the project file, where a
+// page could add header lines or end a record.
+std::string usable_address(std::string_view address) {
     auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
     while (!address.empty() && blank(address.front())) address.remove_prefix(1);
     while (!address.empty() && blank(address.back())) address.remove_suffix(1);
+    std::string out;
+    out.reserve(address.size());
     for (char c : address) {
         const auto byte = static_cast<unsigned char>(c);
+        if (c == '\t' || c == '\n' || c == '\r') continue;
         if (byte < 0x20 || byte == 0x7F) return {};
+        out += c;
     }
-    return address;
+    return out;
+}
+
+// A link of a scheme the program does not fetch (javascript:, mailto:,
+// data:, tel:, ftp: ...): never made into an http address of the page's
+// site.
+bool fetched_scheme(std::string_view address) {
+    const std::string_view scheme = net::uri_scheme(address);
+    return scheme.empty() || net::is_web_scheme(scheme);
+}
+
+// The first <base href> that names a web address sets the base of the
+// links after it, as browsers read it.
+void take_base(html::HtmlTokenizer& tokenizer, HarvestState& st) {
+    core::t_string value;
+    if (st.base_set || !tokenizer.attribute("HREF", value)) return;
+    st.base_set = true;
+    const std::string href = usable_address(value.View());
+    if (href.empty() || !fetched_scheme(href)) return;
+    const core::t_string absolute = net::resolve_link(st.base, href);
+    if (!absolute.Empty()) st.base.set(absolute.View());
 }
 
 void harvest(const CrawlPage& page, core::ByteBuffer& stream, HarvestState& st,
-             std::string_view address, int32_t id, const std::string& link_name) {
+             std::string_view address, int32_t id, const std::string& link_name,
+             CrawlOwner* skipped_to) {
     CrawlPage link(page);
     link.connection = nullptr;
     link.request.clear();
     link.source = page.url;
-    link.url.set(address);
-    if (link.url.host().Empty()) {
-        core::t_string absolute = link.url.resolve(page.url);
-        link.url.set(absolute.View());
+    link.name.Assign(std::string_view(link_name));
+    link.tag = id;
+    if (!fetched_scheme(address)) {
+        if (skipped_to != nullptr) {
+            link.url.set(address);
+            skipped_to->Link_Skipped(link);
+        }
+        return;
     }
+    link.url.set(net::resolve_link(st.base, address).View());
+    // "http://" alone, or "http:///x": a web address without a host is
+    // nothing a browser follows.
+    if (!link.url.scheme().empty() && link.url.host().Empty()) return;
     // Only engine profiles may send a POST: a page cannot make us send one.
     if (net::is_post(link.url.address().View())) return;
     link.depth = page.depth + 1;
-    link.tag = id;
-    link.name.Assign(std::string_view(link_name));
     if (st.with_context) append_page_record(link.link_context, kRecordPage, page);
     link.link_flags = page.link_flags & ~kLinkAddedByOwner;
     if (st.rows.open != 0) link.link_flags |= kLinkInTableRow;
@@ -203,7 +239,7 @@ void dispatch(CrawlOwner* owner, FollowTarget* follow, CrawlPage& link, const st
 }  // namespace
 
 bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTokenizer& tokenizer,
-                  int64_t body_length, bool with_context) {
+                  int64_t body_length, bool with_context, CrawlOwner* skipped_to) {
     if (body_length > kMaxPageBody) {
         const std::string address = page.Address_Text();
         const std::string source(page.source.raw_text(true).View());
@@ -214,6 +250,7 @@ bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTok
         return false;
     }
     HarvestState st;
+    st.base = page.url;
     st.with_context = with_context;
     std::string link_name;
     bool known = true;
@@ -265,6 +302,9 @@ bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTok
                         }
                     }
                     break;
+                case html::kTagBASE:
+                    if (!closing) take_base(tokenizer, st);
+                    break;
                 case html::kTagFRAME:
                     if (!closing && tokenizer.attribute("SRC", value)) {
                         address = value.View();
@@ -275,8 +315,8 @@ bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTok
                     break;
             }
         }
-        const std::string_view usable = usable_address(address);
-        if (!usable.empty()) harvest(page, stream, st, usable, id, link_name);
+        const std::string usable = usable_address(address);
+        if (!usable.empty()) harvest(page, stream, st, usable, id, link_name, skipped_to);
         known = tokenizer.next();
     }
     return true;
@@ -337,7 +377,8 @@ bool harvest_body(const CrawlPage& page, std::string_view body, CrawlOwner* owne
     if (body.size() <= static_cast<std::size_t>(kMaxPageBody)) tokenizer.set_text(body);
     core::ByteBuffer stream(kHarvestStreamStep, kHarvestStreamStep);
     const bool with_context = owner == nullptr || owner->Wants_Link_Context();
-    if (!Process_Page(page, stream, tokenizer, static_cast<int64_t>(body.size()), with_context)) {
+    if (!Process_Page(page, stream, tokenizer, static_cast<int64_t>(body.size()), with_context,
+                      owner)) {
         return false;
     }
     return Dispatch_Links(owner, stream, bits, follow);

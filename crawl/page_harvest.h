@@ -57,9 +57,11 @@ bool harvest_body(const CrawlPage& page, std::string_view body, CrawlOwner* owne
 // over the limit); body_length is the body's length in bytes. False when
 // the page was too large to harvest.
 // With with_context false the links carry no surroundings (see
-// CrawlOwner::Wants_Link_Context).
+// CrawlOwner::Wants_Link_Context). Links of schemes that are not fetched go
+// to skipped_to's Link_Skipped, when given, and nowhere else.
 bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTokenizer& tokenizer,
-                  int64_t body_length, bool with_context = true);
+                  int64_t body_length, bool with_context = true,
+                  CrawlOwner* skipped_to = nullptr);
 
 // bits are the dispatch bits of Page_Arrived. Links to be followed go to
 // follow's Start_Fetch. The last link of a page is dispatched too, with an

@@ -30,4 +30,15 @@ std::string url_encoded_value(std::string_view text);
 std::string url_decoded(std::string_view text);
 void url_decode(core::t_string& text);
 
+// A query as a link keeps it: decoded like url_decoded, except the escapes
+// whose bytes would change what the query says once sent again ("%25",
+// "%26", "%3D", "%3B", "%23") and those of control bytes: they stay as
+// written, so "q=rock%26roll" is not sent as two fields. A "%" without two
+// hexadecimal digits becomes "%25", a raw control byte its escape.
+std::string query_decoded(std::string_view text);
+// The sending form of a query kept by query_decoded: url_encoded, except
+// that an escape already there and a "#" (the fragment, which the request
+// leaves out) pass as they are.
+std::string query_encoded(std::string_view text);
+
 }  // namespace html

@@ -23,6 +23,7 @@ inline constexpr int32_t kTagUL = 14;
 inline constexpr int32_t kTagOL = 15;
 inline constexpr int32_t kTagIMG = 32;
 inline constexpr int32_t kTagLI = 33;
+inline constexpr int32_t kTagBASE = 49;
 inline constexpr int32_t kTagDIR = 63;
 inline constexpr int32_t kTagFRAME = 68;
 inline constexpr int32_t kTagMENU = 77;

@@ -96,6 +96,8 @@ HttpConnection* create(const char* url, const char* label, int32_t limit, void* 
     auto owned = std::make_unique<HttpConnection>();
     owned->url = url;
     begin_attempt(owned.get());
+    // "http:///x" names no server to ask: it cannot start.
+    if (!owned->request.has_authority || owned->request.host().empty()) return nullptr;
     const bool secure = owned->request.secure;
     if (!secure) {
         owned->socket = new_socket();

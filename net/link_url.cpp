@@ -8,6 +8,7 @@
 #include "html/form_encoding.h"
 #include "net/domain_hints.h"
 #include "net/post_address.h"
+#include "net/uri_reference.h"
 
 namespace net {
 
@@ -96,6 +97,33 @@ std::string take_parent_steps(std::string_view text) {
     return out;
 }
 
+// "mailto:a@b.c.d", "javascript:x.y.z()": a scheme of its own, not a host
+// written without "http://". A name followed by a port ("www.a.com:8080/")
+// is a host.
+bool names_other_scheme(std::string_view text) {
+    const std::string_view scheme = uri_scheme(text);
+    if (scheme.empty() || text.size() == scheme.size() + 1) return !scheme.empty();
+    const char after = text[scheme.size() + 1];
+    return after < '0' || after > '9';
+}
+
+// An address whose last segment names no file: a page, as a "/" at its
+// end says (a host alone, or a segment without an extension such as
+// "/wiki/Code_coverage"). The address is fetched as written all the same.
+bool names_page_by_form(std::string_view address) {
+    if (address.size() < 2 || address.front() == '#') return false;
+    if (address.back() == '/') return address.size() > 2;
+    const std::size_t last = address.rfind('/');
+    const std::string_view segment =
+        last == std::string_view::npos ? address : address.substr(last + 1);
+    const std::size_t dots = count(segment, '.');
+    const std::size_t slashes =
+        last == std::string_view::npos ? 0 : count(address.substr(0, last + 1), '/');
+    const bool names_file = contains(segment, "#") || dots == 1 || (dots >= 2 && slashes > 2) ||
+                            names_known_file(segment);
+    return !names_file;
+}
+
 // A POST written as a URL whose body marker is there: kept whole, since a
 // "?" in its target would otherwise carry the marker and the body into the
 // query, and the body must reach the request byte for byte.
@@ -113,36 +141,21 @@ void LinkUrl::set(std::string_view text) {
         query_.Assign("");
         return;
     }
-    std::string whole(text);
-    std::replace(whole.begin(), whole.end(), '\\', '/');
-
-    std::string address;
+    // A "?" after the fragment's "#" belongs to the fragment.
+    std::size_t mark = text.find('?');
+    if (mark != std::string_view::npos && text.substr(0, mark).find('#') != std::string_view::npos)
+        mark = std::string_view::npos;
+    std::string address(text.substr(0, mark));
+    // Browsers read a backslash as "/" in the path; in the query it is data.
+    std::replace(address.begin(), address.end(), '\\', '/');
     std::string query;
-    std::size_t mark = whole.find('?');
-    if (mark == std::string::npos) {
-        address = whole;
-    } else {
-        address = whole.substr(0, mark);
-        query = html::url_decoded(std::string_view(whole).substr(mark + 1));
-    }
+    if (mark != std::string_view::npos) query = html::query_decoded(text.substr(mark + 1));
 
     if (address.empty() || address.front() != '#') {
         std::string_view first_part = std::string_view(address).substr(0, address.find('/'));
-        if (known_scheme(address).empty() && looks_like_host(first_part, 2) &&
-            !names_known_file(first_part)) {
+        if (known_scheme(address).empty() && !names_other_scheme(address) &&
+            looks_like_host(first_part, 2) && !names_known_file(first_part)) {
             address.insert(0, kHttp);
-        }
-        if (!address.empty() && address.back() != '/') {
-            std::size_t last = address.rfind('/');
-            std::string_view segment =
-                last == std::string::npos ? address : std::string_view(address).substr(last + 1);
-            std::size_t dots = count(segment, '.');
-            std::size_t slashes = last == std::string::npos
-                                      ? 0
-                                      : count(std::string_view(address).substr(0, last + 1), '/');
-            bool keep = contains(segment, "#") || dots == 1 || (dots >= 2 && slashes > 2) ||
-                        !query.empty() || names_known_file(segment);
-            if (!keep) address += '/';
         }
     }
     address_.Assign(address);
@@ -154,7 +167,7 @@ core::t_string LinkUrl::text() const {
     if (!query_.Empty()) {
         std::string full(address_.View());
         full += '?';
-        full += html::url_encoded(query_.View());
+        full += html::query_encoded(query_.View());
         out.Assign(full);
     }
     return out;
@@ -177,9 +190,8 @@ core::t_string LinkUrl::host() const {
     std::string_view scheme = known_scheme(a);
     if (!scheme.empty()) {
         std::string_view rest = a.substr(scheme.size());
-        std::string_view part = rest.substr(0, rest.find('/'));
-        if (!part.empty() && looks_like_host(part, 1)) return {part};
-        return {};
+        // Any authority names a host: "localhost" and "test" have no dot.
+        return {rest.substr(0, rest.find_first_of("/?#"))};
     }
     if (a.empty() || a.front() == '/') return {};
     // The segment of the first dot that does not follow a "/" decides.
@@ -226,46 +238,9 @@ core::t_string LinkUrl::directory() const {
 }
 
 core::t_string LinkUrl::resolve(const LinkUrl& base) const {
-    // The encoded forms are joined, so the result parses back to the same
-    // query: joining stored (decoded) queries would decode them twice.
-    core::t_string link_text = text();
-    std::string_view link = link_text.View();
-    if (!link.empty() && link.front() == '#') {
-        std::string out(base.text().View());
-        out += link;
-        return {std::string_view(out)};
-    }
-    core::t_string base_dir = base.directory();
-    if (base_dir.Empty()) return {};
-    if (link.size() > 1 && link[0] == '/' && link[1] == '/') {
-        // "//host/path" names its own host; like every resolved link, it
-        // goes by http.
-        std::string out = "http:";
-        out += link;
-        return {std::string_view(out)};
-    }
-    std::string dir(base_dir.View());
-    std::size_t i = 0;
-    if (!link.empty() && link.front() == '/') {
-        dir.erase(std::min(dir.find('/'), dir.size()));
-    } else {
-        i = known_scheme(link).size();
-    }
-    std::size_t host_end = std::min(dir.find('/'), dir.size());
-    while (i < link.size() && link[i] == '.') {
-        std::size_t run = 0;
-        while (i + run < link.size() && link[i + run] == '.') ++run;
-        // Up one level, but never above the host.
-        if (run == 2 && dir.size() > host_end) dir.erase(dir.rfind('/'));
-        i += run;
-        if (i < link.size() && link[i] == '/') ++i;
-    }
-    std::string out(kHttp);
-    out += dir;
-    std::string_view rest = link.substr(i);
-    if ((rest.empty() || rest.front() != '/') && out.back() != '/') out += '/';
-    out += rest;
-    return {std::string_view(out)};
+    // The encoded form is joined, so the result parses back to the same
+    // query: joining the stored (decoded) query would decode it twice.
+    return resolve_link(base, text().View());
 }
 
 bool LinkUrl::has_anchor() const {
@@ -297,8 +272,7 @@ link_type LinkUrl::classify(std::span<const LinkTypePattern> caller_table,
     auto in_text = [&](std::string_view what) { return contains(a, what) || contains(q, what); };
     if (in_text("mailto:") || in_text("MAILTO:") || in_text("Mailto:")) return kLinkEmail;
     if (in_text("@") && known_scheme(a).empty()) return kLinkEmail;
-    if (a.size() > 2 && a.back() == '/') return kLinkPage;
-    if (!q.empty()) return kLinkPage;
+    if (!q.empty() || names_page_by_form(a)) return kLinkPage;
     std::string_view ext = extension_of(a);
     if (ext.empty()) return kLinkOther;
     link_type type = match_caller_table(caller_table, ext);
@@ -315,6 +289,32 @@ void LinkUrl::write(core::ByteBuffer& stream) const {
 void LinkUrl::read(core::ByteBuffer& stream) {
     address_.Assign(stream.Read_Text());
     query_.Assign(stream.Read_Text());
+}
+
+core::t_string resolve_link(const LinkUrl& base, std::string_view reference) {
+    std::string base_text;
+    if (std::optional<PostAddress> post = parse_post_address(base.address().View());
+        post && post->has_marker) {
+        // The links of a page that answered a POST are relative to its
+        // target, named as a GET would name it: without the target's query.
+        base_text = post_destination(*post);
+        base_text.resize(std::min(base_text.find('?'), base_text.size()));
+    } else {
+        base_text = base.text().View();
+    }
+    if (!reference.empty() && reference.front() == '#') {
+        base_text.resize(std::min(base_text.find('#'), base_text.size()));
+        return {std::string_view(base_text + std::string(reference))};
+    }
+    // Browsers read a backslash as "/" before the query of a web address.
+    std::string ref(reference);
+    const std::string_view scheme = uri_scheme(ref);
+    if (scheme.empty() || is_web_scheme(scheme)) {
+        std::replace(ref.begin(),
+                     ref.begin() + static_cast<std::ptrdiff_t>(std::min(ref.find('?'), ref.size())),
+                     '\\', '/');
+    }
+    return {std::string_view(resolve_reference(base_text, ref))};
 }
 
 core::t_string url_complete(std::string_view text) {

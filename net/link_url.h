@@ -1,8 +1,9 @@
 // A URL as the crawl engine holds it: the address (scheme, host, path and any
-// fragment) and the query, kept decoded. Parsing normalises what users and
-// pages commonly write (backslashes, a missing "http://", a missing trailing
-// "/"), finds the host even in links without a scheme, makes relative links
-// absolute, and sorts links into link types.
+// fragment) as written, and the query, kept decoded (html::query_decoded).
+// Parsing normalises what users commonly write (backslashes in the path, a
+// missing "http://"), finds the host even in links without a scheme, makes
+// relative links absolute as browsers do (RFC 3986), and sorts links into
+// link types.
 #pragma once
 
 #include <span>
@@ -40,8 +41,8 @@ class LinkUrl {
     // The address without scheme, file and trailing "/", with every "/.."
     // step taken (never above the host). For a POST, that of its target.
     core::t_string directory() const;
-    // This link made absolute against the page it was found on: always an
-    // "http://" address. Empty when the base has no directory.
+    // This link made absolute against the page it was found on (see
+    // resolve_link).
     core::t_string resolve(const LinkUrl& base) const;
     // A "#" in the address that does not follow a "/".
     bool has_anchor() const;
@@ -49,8 +50,8 @@ class LinkUrl {
     core::t_string extension() const;
     // The last segment; empty when it is shorter than two characters.
     core::t_string file_name() const;
-    // A link_type code: e-mail, then a page by its trailing "/" or query,
-    // then by extension through the caller's table (may be empty) and, unless
+    // A link_type code: e-mail, then a page by its query, its trailing "/"
+    // or a last segment without an extension, then by extension through the caller's table (may be empty) and, unless
     // skipped, the built-in table.
     link_type classify(std::span<const LinkTypePattern> caller_table = {},
                        bool skip_builtin = false) const;
@@ -68,6 +69,12 @@ class LinkUrl {
     core::t_string address_;
     core::t_string query_;
 };
+
+// A reference as a page wrote it, made absolute against the page's address
+// by RFC 3986 (the page's scheme kept, dot segments removed), backslashes
+// before the query read as "/". A page that answered a POST stands for its
+// target. Empty when the base has no scheme.
+core::t_string resolve_link(const LinkUrl& base, std::string_view reference);
 
 // Where a user types an address: a non-empty text without "//" gets
 // "http://" in front; any other text is returned unchanged.

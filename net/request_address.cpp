@@ -1,7 +1,9 @@
 #include "net/request_address.h"
 
-#include "core/text.h"
+#include <strings.h>
+
 #include "net/post_address.h"
+#include "net/uri_reference.h"
 
 namespace net {
 
@@ -25,19 +27,33 @@ std::string_view cut_before(std::string_view text, char c) {
 }
 
 // The request path as a piece of the text; empty when the text has none.
-std::string_view path_piece(std::string_view url, bool post) {
+// A ":" in it is data ("/wiki/File:Song.html").
+std::string_view path_piece(std::string_view url) {
     const std::size_t scheme = url.find("//");
     if (scheme == std::string_view::npos) return {};
     const std::size_t slash = url.find('/', scheme + 2);
     if (slash == std::string_view::npos) return {};
-    const std::string_view path = url.substr(slash);
-    return post ? path : cut_before(path, ':');
+    return url.substr(slash);
+}
+
+// The text with the "." and ".." segments of its path taken out, as RFC 3986
+// asks before a request: a server must not be asked for "/a/../b".
+std::string without_dot_segments(std::string_view url) {
+    const std::string_view path = path_piece(url);
+    if (path.empty()) return std::string(url);
+    const std::size_t end = path.find_first_of("?#");
+    const std::string_view segments = path.substr(0, end);
+    if (segments.find("/.") == std::string_view::npos) return std::string(url);
+    std::string out(url.substr(0, static_cast<std::size_t>(path.data() - url.data())));
+    out += remove_dot_segments(segments);
+    if (end != std::string_view::npos) out += path.substr(end);
+    return out;
 }
 
 }  // namespace
 
 std::string request_path(std::string_view url) {
-    const std::string_view path = path_piece(url, is_post(url));
+    const std::string_view path = path_piece(url);
     return path.empty() ? std::string("/") : std::string(path);
 }
 
@@ -58,12 +74,12 @@ uint16_t url_port(std::string_view url) {
 }
 
 bool is_secure_url(const char* url) {
-    return url != nullptr && core::text_find_nocase(url, "https://") != nullptr;
+    return url != nullptr && strncasecmp(url, "https://", 8) == 0;
 }
 
 RequestAddress parse_request_address(std::string_view url) {
     RequestAddress a;
-    a.url = url;
+    a.url = is_post(url) ? std::string(url) : without_dot_segments(url);
     const std::string_view text = a.url;
     auto span = [&text](std::string_view piece) {
         if (piece.empty()) return RequestAddress::Span{};
@@ -81,7 +97,7 @@ RequestAddress parse_request_address(std::string_view url) {
         a.target_span = span(post->target);
         a.body_span = span(post->body);
     } else {
-        a.target_span = span(cut_before(path_piece(text, false), '#'));
+        a.target_span = span(cut_before(path_piece(text), '#'));
     }
     return a;
 }

@@ -16,7 +16,7 @@ struct RequestAddress {
         uint32_t at = 0;
         uint32_t size = 0;
     };
-    std::string url;   // the text it was read from
+    std::string url;   // the text it was read from, dot segments taken out
     Span origin_span;  // scheme and authority: up to the first "/" after "//"
     Span host_span;    // the authority's host: no user name, no port
     Span target_span;  // the request target on the server itself
@@ -45,14 +45,14 @@ RequestAddress parse_request_address(std::string_view url);
 std::string absolute_target(const RequestAddress& address);
 
 // Pieces of a URL text, as the record holds them ---------------------------------
-// The path from the first "/" after the authority ("/" when none); cut at its
-// first ":" unless it is a "/POST" pseudo-path.
+// The path and query from the first "/" after the authority ("/" when none).
 std::string request_path(std::string_view url);
 // The host of the authority: after "//" and any "user@", before ":" and "/".
 std::string url_host(std::string_view url);
 // The port of the authority, 80 when none is given (or it is not a number).
 uint16_t url_port(std::string_view url);
-// Whether the https service fetches it: the text holds "https://", in any case.
+// Whether the https service fetches it: the text begins with "https://", in
+// any case (one that holds it later, in its query say, is our client's).
 bool is_secure_url(const char* url);
 
 }  // namespace net

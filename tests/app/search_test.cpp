@@ -142,14 +142,15 @@ TEST_F(SearchTest, StartEndGateIgnoreFollowAndExtract) {
 }
 
 TEST_F(SearchTest, TheGateHoldsAroundAFailedLinkAndEndsAtItsEnd) {
-    // The ftp album is followed and cannot even start; the results after it
+    // The album without a host name is followed and cannot even start; the
+    // results after it
     // are still taken, the file after "End of results" is not, and a last
     // result right after "Results" is.
     profiles({std::string("Ftp|http://127.0.0.1:$PORT/ftp?q=$QUERY|") + kResultsRules,
               std::string("Last|http://127.0.0.1:$PORT/last?q=$QUERY|") + kResultsRules});
     page("/ftp?q=x",
          "<a href=/menu.mp3>Menu</a><h1>Results</h1><a href=/one.mp3>One</a>"
-         "<a href=ftp://127.0.0.1/album/>FTP album</a><a href=/two.mp3>Two</a>"
+         "<a href=http://:80/album/>FTP album</a><a href=/two.mp3>Two</a>"
          "<a href=/three.mp3>Three</a><p>End of results</p><a href=/after.mp3>After</a>");
     page("/last?q=x", "<a href=/menu.mp3>Menu</a><h1>Results</h1><a href=/only.mp3>Only</a>");
     ASSERT_TRUE(search("x"));
@@ -158,7 +159,7 @@ TEST_F(SearchTest, TheGateHoldsAroundAFailedLinkAndEndsAtItsEnd) {
     EXPECT_EQ(got,
               (std::vector<std::string>{"One\t" + url("/one.mp3"), "Only\t" + url("/only.mp3"),
                                         "Three\t" + url("/three.mp3"), "Two\t" + url("/two.mp3")}));
-    EXPECT_EQ(app::search_counters().bad, 1);  // the ftp album
+    EXPECT_EQ(app::search_counters().bad, 1);  // the album
 }
 
 TEST_F(SearchTest, TheSearchTextReachesTheEngineAsOneValue) {

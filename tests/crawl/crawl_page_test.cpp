@@ -113,9 +113,10 @@ TEST(CrawlPageTest, ARequestIsSentAsComposedWhileItNamesThePage) {
     crawl::CrawlPage p;
     const std::string request = "http://h/s?q=Simon%2B%26%2BGarfunkel&n=1";
     p.url.set(request);
-    // Sent from the query as kept (decoded), the "&" would split the value.
-    EXPECT_EQ(p.Address_Text(), "http://h/s?q=Simon+&+Garfunkel&n=1");
-    EXPECT_EQ(p.Request_Text(), "http://h/s?q=Simon%2B&%2BGarfunkel&n=1");
+    // The kept query holds "%26" as an escape, so the request sent from it
+    // does not split the value at an "&".
+    EXPECT_EQ(p.Address_Text(), "http://h/s?q=Simon+%26+Garfunkel&n=1");
+    EXPECT_EQ(p.Request_Text(), request);
     p.request = request;
     EXPECT_EQ(p.Request_Text(), request);
     crawl::CrawlPage copy(p);

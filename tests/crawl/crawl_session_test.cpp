@@ -268,14 +268,16 @@ TEST_F(CrawlSessionTest, ProbesAndPartialFetches) {
 }
 
 TEST_F(CrawlSessionTest, ALinkThatCannotStartFailsAfterItsPagesHarvest) {
-    // The ftp link fails as soon as it is followed, in the middle of the
-    // page; the owner hears of it once the page's links are all through.
-    server_.route("/list.html", page("<a href=ftp://127.0.0.1/pub/>ftp</a><a href=b.mp3>b</a>"));
+    // The link without a host name fails as soon as it is followed, in the
+    // middle of the page; the owner hears of it once the page's links are
+    // all through. An ftp link is not even harvested.
+    server_.route("/list.html", page("<a href=ftp://127.0.0.1/pub/>ftp</a>"
+                                     "<a href=http://:80/pub/>none</a><a href=b.mp3>b</a>"));
     ASSERT_TRUE(crawl({"/list.html"}));
     const std::string base = server_.url("/");
     EXPECT_EQ(owner_.events,
-              (std::vector<std::string>{"found ftp://127.0.0.1/pub/", "found " + base + "b.mp3",
-                                        "failed ftp://127.0.0.1/pub/"}));
+              (std::vector<std::string>{"found http://:80/pub/", "found " + base + "b.mp3",
+                                        "failed http://:80/pub/"}));
     EXPECT_EQ(owner_.finished, 1);
 }
 

@@ -175,10 +175,75 @@ TEST_F(HarvestTest, AddressesAndNamesAreReadAsBrowsersReadThem) {
     EXPECT_EQ(got,
               (std::vector<std::pair<std::string, std::string>>{
                   {"Next", "http://site.test/music/list.html"},
-                  {"Next >", "http://site.test/music/?genre=folk&page=2"},
+                  {"Next >", "http://site.test/music/index.html?genre=folk&page=2"},
                   {"Rock & Roll \xE2\x80\x93 Live", "http://site.test/music/Rock%20&%20Roll.mp3"},
                   {"Cover \"A\"", "http://site.test/music/c&d.jpg"},
               }));
+}
+
+// Each page holds one link; it is reported at the address a browser
+// follows, or skipped.
+TEST_F(HarvestTest, LinksGoWhereABrowserGoes) {
+    struct Row {
+        const char* page_url;
+        const char* markup;
+        const char* found;    // nullptr: none
+        const char* skipped;  // nullptr: none
+    };
+    const Row rows[] = {
+        // No "/" is added to a last segment without an extension.
+        {kPageUrl, "<a href=\"/wiki/Code_coverage\">", "http://site.test/wiki/Code_coverage",
+         nullptr},
+        {kPageUrl, "<a href=\"search2\">", "http://site.test/music/search2", nullptr},
+        // A ":" in the path is part of it.
+        {kPageUrl, "<a href=\"/wiki/File:Song.html\">", "http://site.test/wiki/File:Song.html",
+         nullptr},
+        // The page's scheme is kept.
+        {"https://site.test/a/b.html", "<a href=\"c.mp3\">", "https://site.test/a/c.mp3", nullptr},
+        {"https://site.test/a/b.html", "<img src=\"//cdn.test/x.jpg\">", "https://cdn.test/x.jpg",
+         nullptr},
+        // RFC 3986 joining: a query alone, a leading dot, dot segments.
+        {kPageUrl, "<a href=\"?page=2\">", "http://site.test/music/index.html?page=2", nullptr},
+        {kPageUrl, "<a href=\".hidden.mp3\">", "http://site.test/music/.hidden.mp3", nullptr},
+        {kPageUrl, "<a href=\"a/./b/../c.mp3\">", "http://site.test/music/a/c.mp3", nullptr},
+        // Hosts without a dot are hosts.
+        {kPageUrl, "<a href=\"http://localhost/x.mp3\">", "http://localhost/x.mp3", nullptr},
+        // A text that looks like a host is a relative path, as in browsers.
+        {kPageUrl, "<a href=\"www.other.test/x.html\">",
+         "http://site.test/music/www.other.test/x.html", nullptr},
+        // An escaped "&" stays one value.
+        {kPageUrl, "<a href=\"s?q=rock%26roll\">", "http://site.test/music/s?q=rock%26roll",
+         nullptr},
+        // <base href> sets the base of the links after it.
+        {kPageUrl, "<base href=\"http://files.test/pub/\"><a href=\"x.mp3\">",
+         "http://files.test/pub/x.mp3", nullptr},
+        {kPageUrl, "<base href=\"../up/\"><base href=\"/second/\"><a href=\"x.mp3\">",
+         "http://site.test/up/x.mp3", nullptr},
+        {kPageUrl, "<base href=\"javascript:alert(1)\"><a href=\"x.mp3\">",
+         "http://site.test/music/x.mp3", nullptr},
+        // Other schemes are never made into an address of the site.
+        {kPageUrl, "<a href=\"javascript:void(0)\">", nullptr, "javascript:void(0)"},
+        {kPageUrl, "<a href=\"mailto:me@site.test\">", nullptr, "mailto:me@site.test"},
+        {kPageUrl, "<img src=\"data:image/gif;base64,R0lG\">", nullptr,
+         "data:image/gif;base64,R0lG"},
+        {kPageUrl, "<a href=\"tel:+15551234\">", nullptr, "tel:+15551234"},
+        {kPageUrl, "<a href=\"ftp://files.test/a.mp3\">", nullptr, "ftp://files.test/a.mp3"},
+        {kPageUrl, "<a href=\"about:blank\">", nullptr, "about:blank"},
+        {kPageUrl, "<a href=\"http://\">", nullptr, nullptr},
+    };
+    for (const Row& r : rows) {
+        owner_.found.clear();
+        owner_.skipped.clear();
+        harvest(r.markup, 0xFFFF, page_at(r.page_url));
+        std::vector<std::string> want_found;
+        if (r.found != nullptr) want_found.emplace_back(r.found);
+        EXPECT_EQ(found_urls(), want_found) << r.markup;
+        std::vector<std::string> skipped;
+        for (const auto& k : owner_.skipped) skipped.push_back(k.url);
+        std::vector<std::string> want_skipped;
+        if (r.skipped != nullptr) want_skipped.emplace_back(r.skipped);
+        EXPECT_EQ(skipped, want_skipped) << r.markup;
+    }
 }
 
 TEST_F(HarvestTest, TheLastLinkIsJudgedWithItsOwnText) {
@@ -242,16 +307,17 @@ TEST_F(HarvestTest, PostLinksAreRefused) {
     EXPECT_EQ(found_urls(), (std::vector<std::string>{"http://site.test/music/ok.html"}));
 }
 
-TEST_F(HarvestTest, AddressesWithControlCharactersAreRefused) {
+TEST_F(HarvestTest, AddressesKeepNoControlCharacters) {
     struct Case {
         std::string href;
         std::vector<std::string> urls;  // what is harvested of it
     };
     const std::vector<Case> cases = {
-        // A page must not write header lines into the requests we send.
-        {"/a.html\r\nX-Injected: 1", {}},
-        {"/a.html\nX-Injected: 1", {}},
-        {"/tab\t.html", {}},
+        // A page must not write header lines into the requests we send:
+        // tabs and line breaks inside an address go, as in browsers.
+        {"/a.html\r\nX-Injected: 1", {"http://site.test/a.htmlX-Injected: 1"}},
+        {"/a.html\nX-Injected: 1", {"http://site.test/a.htmlX-Injected: 1"}},
+        {"/tab\t.html", {"http://site.test/tab.html"}},
         {"/bell\x07.html", {}},
         {"/del\x7f.html", {}},
         // Blanks and line breaks around an address go, as in browsers.
@@ -376,7 +442,7 @@ TEST_F(HarvestTest, HostileMarkupYieldsOnlyTheLinksItSpells) {
          {{"No Title", "http://site.test/music/z.html"}}},
         {"empty, fragment-only and host-less addresses",
          "<img src=\"\" alt=\"\"><a href=\"#\">#</a><a href=\"http://\">h</a>",
-         {{"#", "http://site.test/music/index.html#"}, {"h", "http://site.test/music/"}}},
+         {{"#", "http://site.test/music/index.html#"}}},
     };
     for (const Row& r : rows) {
         owner_.found.clear();

@@ -47,6 +47,7 @@ class RecordingOwner : public crawl::CrawlOwner {
         found.push_back(seen(page));
         events.push_back("found " + found.back().url);
     }
+    void Link_Skipped(crawl::CrawlPage page) override { skipped.push_back(seen(page)); }
     bool Group_Continues(crawl::CrawlPage page) override { return group ? group(page) : false; }
     bool Follow_Link(crawl::CrawlPage page) override {
         asked.push_back(seen(page));
@@ -68,6 +69,7 @@ class RecordingOwner : public crawl::CrawlOwner {
     std::vector<Seen> arrived;
     std::vector<Seen> failed;
     std::vector<Seen> found;
+    std::vector<Seen> skipped;
     std::vector<Seen> asked;
     std::vector<std::string> events;  // "found URL", "failed URL" in the order heard
     int finished = 0;

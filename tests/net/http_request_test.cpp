@@ -43,7 +43,8 @@ TEST(HttpRequest, TargetsDirectAndProxied) {
         const char* proxied;
     };
     const Case cases[] = {
-        {"http://h/x:y", "/x", "http://h/x:y"},
+        {"http://h/x:y", "/x:y", "http://h/x:y"},
+        {"http://h/a b/../c d", "/c%20d", "http://h/c%20d"},
         {"http://h/a?q=1#frag", "/a?q=1", "http://h/a?q=1"},
         {"http://user:pw@h:81/p", "/p", "http://user:pw@h:81/p"},
         {"http://h", "/", "http://h"},

@@ -17,19 +17,32 @@ TEST(LinkUrl, Set) {
     } cases[] = {
         {"HTTP://H/Dir\\Song.MP3", "HTTP://H/Dir/Song.MP3", ""},
         // A host written without a scheme: three names get both ends.
-        {"www.example.com", "http://www.example.com/", ""},
+        {"www.example.com", "http://www.example.com", ""},
         {"www.example.com/x/y.mp3", "http://www.example.com/x/y.mp3", ""},
         {"example.com", "example.com", ""},
+        // A scheme of its own is no host; a port after a host is.
+        {"mailto:a.b@c.d.test", "mailto:a.b@c.d.test", ""},
+        {"www.a.test:8080/x", "http://www.a.test:8080/x", ""},
         {"search.cgi?q=a+b", "search.cgi", "q=a b"},
         {"s?q=%2F?x", "s", "q=/?x"},
-        // A missing trailing "/" is added to a directory only.
-        {"http://h/dir", "http://h/dir/", ""},
-        {"http://a.b.c", "http://a.b.c/", ""},
+        // An address is kept as written: no "/" is added to a last segment
+        // without an extension, which names another resource.
+        {"http://h/dir", "http://h/dir", ""},
+        {"http://a.b.c", "http://a.b.c", ""},
+        {"http://h/wiki/File:Song.html", "http://h/wiki/File:Song.html", ""},
+        // Escapes that would split or join fields once sent again stay.
+        {"s?q=rock%26roll&a=b%3Dc%3B%23%25", "s", "q=rock%26roll&a=b%3Dc%3B%23%25"},
+        {"s?q=line%0Abreak%00", "s", "q=line%0Abreak%00"},
+        {"s?q=100%", "s", "q=100%25"},
+        // A "?" inside the fragment starts no query; a backslash in the
+        // query is data.
+        {"http://h/p#x?y", "http://h/p#x?y", ""},
+        {"s\\t?a\\b", "s/t", "a\\b"},
         {"http://h/a.html", "http://h/a.html", ""},
         {"http://h/dir?x=1", "http://h/dir", "x=1"},
         {"http://h/x/a.b.c", "http://h/x/a.b.c", ""},
         {"http://h/page#sec", "http://h/page#sec", ""},
-        {"a\\b\\c", "a/b/c/", ""},
+        {"a\\b\\c", "a/b/c", ""},
         {"#top", "#top", ""},
         {"#a.b.c", "#a.b.c", ""},
         // Names of known file types are files, however many dots they hold.
@@ -54,7 +67,7 @@ TEST(LinkUrl, PostIsKeptWhole) {
     EXPECT_STREQ(url.address().Text(), post);
     EXPECT_STREQ(url.query().Text(), "");
     EXPECT_STREQ(url.text().Text(), post);
-    EXPECT_STREQ(url.host().Text(), "");  // "h" has no dot
+    EXPECT_STREQ(url.host().Text(), "h");
     EXPECT_STREQ(url.directory().Text(), "h/cgi");
     EXPECT_STREQ(LinkUrl("x.html").resolve(url).Text(), "http://h/cgi/x.html");
     EXPECT_STREQ(LinkUrl("http://a.b.com/POST /find $HTTP").directory().Text(), "a.b.com/find");
@@ -86,9 +99,10 @@ TEST(LinkUrl, SchemeAndHost) {
         {"HTTPS://a.b/", "https://", "a.b"},
         {"ftp://ftp.a.org/pub/", "ftp://", "ftp.a.org"},
         {"http://127.0.0.1:8080/x", "http://", "127.0.0.1:8080"},
-        // A host needs a dot and more letters than twice its dots.
-        {"http://h/x", "http://", ""},
-        {"http://../x", "http://", ""},
+        // After a scheme any authority is a host, dot or no dot.
+        {"http://h/x", "http://", "h"},
+        {"http://localhost?q", "http://", "localhost"},
+        {"http://test#top", "http://", "test"},
         {"gopher://a.b.c/", "", ""},
         // Without a scheme the first dotted segment needs a domain hint.
         {"example.com/x", "", "example.com"},
@@ -148,18 +162,22 @@ TEST(LinkUrl, Resolve) {
         {"../../x.mp3", "http://h/x.mp3"},
         // Climbing stops at the host.
         {"../../../../x.mp3", "http://h/x.mp3"},
-        {"sub", "http://h/a/b/sub/"},
+        {"sub", "http://h/a/b/sub"},
         {"s.cgi?q=a+b", "http://h/a/b/s.cgi?q=a+b"},
-        {"?page=2", "http://h/a/b/?page=2"},
+        {"?page=2", "http://h/a/b/page.html?page=2"},
+        {".hidden.mp3", "http://h/a/b/.hidden.mp3"},
         {"//cdn.example.com/x.mp3", "http://cdn.example.com/x.mp3"},
-        {"http:x.mp3", "http://h/a/b/http:x.mp3"},
+        {"http:x.mp3", "http://h/a/b/x.mp3"},
+        {"a\\b.mp3?x=\\", "http://h/a/b/a/b.mp3?x=%5C"},
+        {"s?q=rock%26roll", "http://h/a/b/s?q=rock%26roll"},
     };
     for (const auto& c : cases) {
         EXPECT_STREQ(LinkUrl(c.link).resolve(page).Text(), c.resolved) << c.link;
     }
-    // Resolved links are always http, also under an https page.
-    EXPECT_STREQ(LinkUrl("x.mp3").resolve(LinkUrl("https://h/p/")).Text(), "http://h/p/x.mp3");
-    // Without a base directory there is nothing to resolve against.
+    // The page's scheme is kept.
+    EXPECT_STREQ(LinkUrl("x.mp3").resolve(LinkUrl("https://h/p/")).Text(), "https://h/p/x.mp3");
+    EXPECT_STREQ(net::resolve_link(LinkUrl("https://h/p/"), "//c/x").Text(), "https://c/x");
+    // Without a base address there is nothing to resolve against.
     EXPECT_STREQ(LinkUrl("x.mp3").resolve(LinkUrl("page.html")).Text(), "");
     EXPECT_STREQ(LinkUrl("#top").resolve(LinkUrl("")).Text(), "#top");
 }
@@ -169,7 +187,7 @@ TEST(LinkUrl, ResolvedQueryParsesBackUnchanged) {
     LinkUrl resolved(std::string_view(link.resolve(LinkUrl("http://h/a/")).View()));
     EXPECT_STREQ(resolved.address().Text(), "http://h/a/s.cgi");
     EXPECT_STREQ(resolved.query().Text(), link.query().Text());
-    EXPECT_STREQ(link.query().Text(), "q=100% off&x=+");
+    EXPECT_STREQ(link.query().Text(), "q=100%25 off&x=+");
 
     LinkUrl base("http://h/s.cgi?q=100%25");
     EXPECT_STREQ(LinkUrl("#r").resolve(base).Text(), "http://h/s.cgi?q=100%25#r");
@@ -218,9 +236,15 @@ TEST(LinkUrl, Classify) {
         {"user@example.com", net::kLinkEmail},
         {"http://h/a@b.html", net::kLinkPage},
         {"mailto:x", net::kLinkEmail},
+        {"mailto:a.b@c.d.test", net::kLinkEmail},
         {"MAILTO:x", net::kLinkEmail},
         {"http://h/x.mp3?who=mailto:y", net::kLinkEmail},
         {"http://h/page", net::kLinkPage},
+        // A segment without an extension is a page though no "/" ends it.
+        {"https://en.test/wiki/Code_coverage", net::kLinkPage},
+        {"http://localhost", net::kLinkPage},
+        {"http://h/wiki/File:Song.html", net::kLinkPage},
+        {"http://h/page#sec", net::kLinkOther},
         {"http://h/a.jpeg", net::kLinkImage},
         {"http://h/a.MPG", net::kLinkVideo},
         {"http://h/a.0", net::kLinkFile},

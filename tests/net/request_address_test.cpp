@@ -32,7 +32,13 @@ TEST(RequestAddress, ReadOnceForTheWholeAttempt) {
         {"http://user:pw@h:81/p", "http://user:pw@h:81", "h", 81, "/p", "http://user:pw@h:81/p",
          nullptr},
         {"http://h", "http://h", "h", 80, "/", "http://h", nullptr},
-        {"http://h/x:y", "http://h", "h", 80, "/x", "http://h/x:y", nullptr},
+        // A ":" in the path is data; dot segments go; a blank is left to
+        // the request line's encoding.
+        {"http://h/wiki/File:Song.html", "http://h", "h", 80, "/wiki/File:Song.html",
+         "http://h/wiki/File:Song.html", nullptr},
+        {"http://h/a/./b/../c.mp3?x=/../y#f", "http://h", "h", 80, "/a/c.mp3?x=/../y",
+         "http://h/a/c.mp3?x=/../y", nullptr},
+        {"http://h/../..", "http://h", "h", 80, "/", "http://h/", nullptr},
         {"http://h/a?q=1#f", "http://h", "h", 80, "/a?q=1", "http://h/a?q=1", nullptr},
         {"http://10.0.0.1:8080/", "http://10.0.0.1:8080", "10.0.0.1", 8080, "/",
          "http://10.0.0.1:8080/", nullptr},
@@ -44,7 +50,6 @@ TEST(RequestAddress, ReadOnceForTheWholeAttempt) {
     };
     for (const Case& c : cases) {
         const net::RequestAddress a = net::parse_request_address(c.url);
-        EXPECT_EQ(a.url, c.url);
         EXPECT_EQ(a.origin(), c.origin) << c.url;
         EXPECT_EQ(a.host(), c.host) << c.url;
         EXPECT_EQ(a.port, c.port) << c.url;
@@ -60,7 +65,10 @@ TEST(RequestAddress, SecureAddresses) {
     const std::pair<const char*, bool> cases[] = {
         {"https://h/", true},
         {"HTTPS://h/", true},
-        {"http://h/?next=https://x/", true},  // "contains", as the https service decides
+        // Only an address that begins with it: one that names an https
+        // address later on is fetched by our own client.
+        {"http://h/?next=https://x/", false},
+        {" https://h/", false},
         {"http://h/", false},
         {"https:/h/", false},
     };

@@ -102,13 +102,16 @@ TEST_F(RuleAddressTest, RedirectsRefuseControlCharactersAndPosts) {
                         "<a href=\"/go?to=http://evil.test/POSTbox\">pseudo</a>"),
                     {
                         {"plain", true, "http://files.test/song.mp3", 1},
-                        {"crlf", false, go + "http://files.test/song.mp3\r\nX-Evil: 1", 1},
-                        {"tab", false, go + "http://files.test/so\tng.mp3", 1},
-                        {"delete", false, go + "http://files.test/x\x7f.mp3", 1},
-                        {"post", false, go + "http://evil.test/POST /cgi/find $HTTPq=a", 1},
-                        {"spaces", false, go + "http://evil.test/POST /cgi/find $HTTPq=a", 1},
+                        // Escapes of control bytes stay escapes in a link's
+                        // query: the target carries them as the page wrote
+                        // them, and they are sent so, never as line breaks.
+                        {"crlf", true, "http://files.test/song.mp3%0D%0AX-Evil: 1", 2},
+                        {"tab", true, "http://files.test/so%09ng.mp3", 3},
+                        {"delete", true, "http://files.test/x%7F.mp3", 4},
+                        {"post", false, go + "http://evil.test/POST /cgi/find $HTTPq=a", 4},
+                        {"spaces", false, go + "http://evil.test/POST /cgi/find $HTTPq=a", 4},
                         // Not a POST: the client sends it as a GET.
-                        {"pseudo", true, "http://evil.test/POSTbox/", 2},
+                        {"pseudo", true, "http://evil.test/POSTbox", 5},
                     });
 }
 
@@ -122,11 +125,14 @@ TEST_F(RuleAddressTest, EnclosingAnchorAddressesAreCheckedToo) {
                     {
                         {"No Title", false, "http://files.test/album/", 0},
                         {"a.jpg", true, "http://files.test/album/", 1},
-                        // Harvesting refuses the anchor with a raw line break,
-                        // so its image has no anchor to take.
-                        {"b.jpg", false, "http://site.test/b.jpg", 1},
-                        {"No Title", false, "http://files.test/b.html?c=\r\n", 1},
-                        {"c.jpg", false, "http://site.test/c.jpg", 1},
+                        // Harvesting takes the raw line break out of the
+                        // anchor, as browsers do: what is left is safe.
+                        {"No Title", false, "http://files.test/alX-Evil: 1/", 1},
+                        {"b.jpg", true, "http://files.test/alX-Evil: 1/", 2},
+                        // An escaped line break stays escaped: the anchor's
+                        // address is safe to take.
+                        {"No Title", false, "http://files.test/b.html?c=%0D%0A", 2},
+                        {"c.jpg", true, "http://files.test/b.html?c=%0D%0A", 3},
                     });
 }
 
