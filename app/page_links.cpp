@@ -1,5 +1,7 @@
 #include "app/page_links.h"
 
+#include <algorithm>
+
 #include "core/text.h"
 #include "crawl/crawl_owner.h"
 #include "crawl/page_harvest.h"
@@ -22,13 +24,23 @@ class LinkCollector : public crawl::CrawlOwner {
         links_.push_back(
             {page.tag, page.link_flags, std::string(page.name.View()), sent_form(page)});
     }
-    void Link_Skipped(crawl::CrawlPage page) override {
-        links_.push_back(
-            {page.tag, page.link_flags, std::string(page.name.View()), page.Address_Text(), true});
+    void Link_Skipped(crawl::CrawlPage page, int32_t links_before) override {
+        skipped_.push_back(
+            {links_before,
+             {page.tag, page.link_flags, std::string(page.name.View()), sent_form(page), true}});
+    }
+    // The skipped links among the found ones, where the page has them.
+    void merge_skipped() {
+        for (auto it = skipped_.rbegin(); it != skipped_.rend(); ++it) {
+            const auto at = static_cast<std::size_t>(it->first);
+            links_.insert(links_.begin() + static_cast<std::ptrdiff_t>(std::min(at, links_.size())),
+                          it->second);
+        }
     }
 
   private:
     std::vector<PageLink>& links_;
+    std::vector<std::pair<int32_t, PageLink>> skipped_;
 };
 
 }  // namespace
@@ -39,7 +51,9 @@ bool harvest_page_links(std::string_view body, const std::string& base,
     page.url.set(base);
     page.name = "links";
     LinkCollector owner(links);
-    return crawl::harvest_body(page, body, &owner, 0xFFFFFFFF);
+    const bool harvested = crawl::harvest_body(page, body, &owner, 0xFFFFFFFF);
+    owner.merge_skipped();
+    return harvested;
 }
 
 int64_t harvest_limit() {

@@ -36,8 +36,10 @@ class CrawlOwner {
     // Each harvested link, when the page's report bit is set.
     virtual void Link_Found(CrawlPage /*page*/) {}
     // Each link of a scheme that is not fetched (javascript:, mailto: ...),
-    // as the page wrote it; it goes nowhere else.
-    virtual void Link_Skipped(CrawlPage /*page*/) {}
+    // as the page wrote it, with the number of the page's links harvested
+    // before it; it goes nowhere else. Heard while the page is read, before
+    // any of its links is found.
+    virtual void Link_Skipped(CrawlPage /*page*/, int32_t /*links_before*/) {}
     // True keeps the link in the current link's group instead of reporting it.
     virtual bool Group_Continues(CrawlPage /*page*/) { return false; }
     // Each harvested page link, when the page's follow bit is set: true to

@@ -72,6 +72,7 @@ struct HarvestState {
     // address, or its first <base href>.
     net::LinkUrl base;
     bool base_set = false;
+    int32_t harvested = 0;  // links written to the stream
     bool with_context = true;
     std::string preceding;
     OpenParts rows;
@@ -151,7 +152,7 @@ void harvest(const CrawlPage& page, core::ByteBuffer& stream, HarvestState& st,
     if (!fetched_scheme(address)) {
         if (skipped_to != nullptr) {
             link.url.set(address);
-            skipped_to->Link_Skipped(link);
+            skipped_to->Link_Skipped(link, st.harvested);
         }
         return;
     }
@@ -171,6 +172,7 @@ void harvest(const CrawlPage& page, core::ByteBuffer& stream, HarvestState& st,
     }
     append_text_record(stream, kRecordBefore, st.preceding);
     append_page_record(stream, kRecordAnchor, link);
+    ++st.harvested;
     st.preceding.clear();
     if (link.url.classify() == net::kLinkPage) {
         st.last_anchor = link;

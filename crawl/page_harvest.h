@@ -60,8 +60,7 @@ bool harvest_body(const CrawlPage& page, std::string_view body, CrawlOwner* owne
 // CrawlOwner::Wants_Link_Context). Links of schemes that are not fetched go
 // to skipped_to's Link_Skipped, when given, and nowhere else.
 bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTokenizer& tokenizer,
-                  int64_t body_length, bool with_context = true,
-                  CrawlOwner* skipped_to = nullptr);
+                  int64_t body_length, bool with_context = true, CrawlOwner* skipped_to = nullptr);
 
 // bits are the dispatch bits of Page_Arrived. Links to be followed go to
 // follow's Start_Fetch. The last link of a page is dispatched too, with an

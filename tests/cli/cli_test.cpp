@@ -249,14 +249,23 @@ namespace {
 TEST_F(CliTest, LinksOfAPageFile) {
     write_file("page.html",
                "<table><tr><td><a href=\"song.mp3\">My\nSong</a></td></tr></table>"
-               "<img src=\"cover.jpg\" alt=\"Cover\"><a href=\"next.html#x\"></a>");
+               "<img src=\"cover.jpg\" alt=\"Cover\"><a href=\"next.html#x\"></a>"
+               "<a href=\"javascript:play('a.mp3')\">Play</a><a href=\"s?q=a%26b c\">S</a>");
     Result r =
         run({"--home", dir(), "links", dir() + "/page.html", "--base", "http://site.test/music/"});
     EXPECT_EQ(r.status, 0) << r.err;
+    // Links of other schemes are shown as skipped; an address as it is
+    // fetched.
     EXPECT_EQ(r.out,
               "10\t1\tMy Song\thttp://site.test/music/song.mp3\n"
               "32\t0\tCover\thttp://site.test/music/cover.jpg\n"
-              "10\t0\tNo Title\thttp://site.test/music/next.html#x\n");
+              "10\t0\tNo Title\thttp://site.test/music/next.html#x\n"
+              "10\t0\tPlay\tjavascript:play('a.mp3')\tskipped\n"
+              "10\t0\tS\thttp://site.test/music/s?q=a%26b+c\n");
+    Result json = run({"--home", dir(), "--json", "links", dir() + "/page.html"});
+    EXPECT_NE(json.out.find("\"url\":\"javascript:play('a.mp3')\",\"skipped\":true}"),
+              std::string::npos)
+        << json.out;
     EXPECT_EQ(run({"--home", dir(), "links"}).status, 2);
     EXPECT_EQ(run({"--home", dir(), "links", dir() + "/absent.html"}).status, 2);
     // A relative FILE is read from where the user stands, not from inside

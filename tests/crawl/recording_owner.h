@@ -47,7 +47,9 @@ class RecordingOwner : public crawl::CrawlOwner {
         found.push_back(seen(page));
         events.push_back("found " + found.back().url);
     }
-    void Link_Skipped(crawl::CrawlPage page) override { skipped.push_back(seen(page)); }
+    void Link_Skipped(crawl::CrawlPage page, int32_t /*links_before*/) override {
+        skipped.push_back(seen(page));
+    }
     bool Group_Continues(crawl::CrawlPage page) override { return group ? group(page) : false; }
     bool Follow_Link(crawl::CrawlPage page) override {
         asked.push_back(seen(page));
