@@ -1,0 +1,28 @@
+// A site's robots.txt is whatever the site serves. The input is a path, a
+// newline, and the file.
+#include <cstdint>
+#include <string_view>
+
+#include "crawl/robots_rules.h"
+
+namespace {
+
+void check(bool ok) {
+    if (!ok) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::size_t cut = input.find('\n');
+    const std::string_view path = input.substr(0, cut);
+    const std::string_view text = cut == std::string_view::npos ? "" : input.substr(cut + 1);
+    for (const char* agent : {"Dravonel", "*", ""}) {
+        const crawl::RobotsRules rules = crawl::parse_robots(text, agent);
+        robots_allows(rules, path);
+        check(robots_allows(rules, "/robots.txt"));
+        check(rules.crawl_delay_ms >= -1 && rules.crawl_delay_ms <= 60000);
+    }
+    return 0;
+}
