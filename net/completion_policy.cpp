@@ -9,6 +9,8 @@ AnswerVerdict judge_answer(const AnswerFacts& f) {
     v.flags = f.flags;
     if (!f.answered) {
         v.flags = HF_FAILED;
+    } else if (f.overdue) {
+        v.flags |= HF_TIMEOUT | HF_FAILED;
     } else if (f.status == 200) {
         // A cut-short file reported as complete would be kept as if whole.
         v.flags |= f.cut_short ? HF_FAILED : HF_OK;

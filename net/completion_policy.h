@@ -21,6 +21,7 @@ struct AnswerFacts {
     bool proxy_user = false;         // the attempt went to an HTTP proxy that has a user name
     bool has_callback = false;
     bool cut_short = false;  // the body ended before its announced Content-Length
+    bool overdue = false;    // ended by its deadline or lowest speed (net/transfer_pace.h)
 };
 
 enum class AnswerStep : uint8_t {
@@ -34,7 +35,9 @@ struct AnswerVerdict {
     AnswerStep step = AnswerStep::TellOwner;
 };
 
-// 200 is OK, unless its body ended short of its Content-Length; 301 and 302
+// An answer ended by its deadline or lowest speed fails as a time-out,
+// whatever its status: what came of it is not the whole. 200 is OK, unless
+// its body ended short of its Content-Length; 301 and 302
 // are moved and failed; a first 407 with a proxy user is retried with the
 // credential; everything else fails. Nothing received
 // fails with HF_FAILED alone, every other bit cleared.

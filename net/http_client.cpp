@@ -66,6 +66,12 @@ void watchdog() {
     // watchdog never ends, may be visited for as long as it runs.
     if (c->ticks < 100) ++c->ticks;
     const bool exempt = c->completing || c->transfer_owned;
+    // A transfer that stopped sending is judged by its pace here, as one
+    // that sends is at each read.
+    if (!exempt && c->state != CS_IDLE && end_if_overdue(c)) {
+        release_first_dead_block();
+        return;
+    }
     if (watchdog_ends(static_cast<ConnectionState>(c->state), c->ticks, exempt)) {
         c->flags |= HF_TIMEOUT | HF_FAILED;
         http_complete(c);
@@ -83,7 +89,7 @@ bool start_secure(HttpConnection* c) {
     move(c, TransportEvent::Secure);
     c->status = 200;
     c->transfer_owned = true;
-    if (secure::start(c, cl.settings.request, cl.settings.watchdog_period)) return true;
+    if (secure::start(c, cl.settings)) return true;
     c->transfer_owned = false;
     return false;
 }
@@ -95,6 +101,7 @@ HttpConnection* create(const char* url, const char* label, int32_t limit, void* 
     if (cl.loop == nullptr || url == nullptr || strncasecmp(url, "http", 4) != 0) return nullptr;
     auto owned = std::make_unique<HttpConnection>();
     owned->url = url;
+    pace_begin(owned->pace, PaceClock::now());
     begin_attempt(owned.get());
     const bool secure = owned->request.secure;
     if (!secure) {
@@ -167,6 +174,16 @@ void http_set_proxy_bypass(const char* list) {
 
 void http_set_download_cap(int64_t bytes) {
     client().settings.download_cap = bytes > 0 ? bytes : kDefaultDownloadCap;
+}
+
+void http_set_deadline(int milliseconds) {
+    client().settings.pace.deadline_ms = milliseconds > 0 ? milliseconds : kDefaultDeadlineMs;
+}
+
+void http_set_lowest_speed(int64_t bytes_per_second, int window_ms) {
+    PaceRules& pace = client().settings.pace;
+    pace.lowest_speed = bytes_per_second > 0 ? bytes_per_second : kDefaultLowestSpeed;
+    pace.speed_window_ms = window_ms > 0 ? window_ms : kDefaultSpeedWindowMs;
 }
 
 int http_set_tick(int milliseconds) {
@@ -276,6 +293,7 @@ bool ended_short(const HttpConnection& c) {
     if (c.byte_limit > 0 && c.received > c.byte_limit) return false;
     const int64_t body =
         c.output_file_name.empty() ? int64_t{c.received} - c.body_offset : c.file_bytes;
+    if (c.body_limit > 0 && body > c.body_limit) return false;
     return body < c.content_length;
 }
 
@@ -298,6 +316,7 @@ void http_complete(HttpConnection* c) {
     facts.proxy_user = !s.proxy_user.empty() && is_http_proxied(s) && !c->direct;
     facts.has_callback = c->callback != nullptr;
     facts.cut_short = ended_short(*c);
+    facts.overdue = c->overdue;
     if (facts.answered && facts.status == 200 && facts.cut_short)
         error_text(c, "The answer ended before its announced length");
     AnswerVerdict verdict = judge_answer(facts);
@@ -348,6 +367,8 @@ void http_complete(HttpConnection* c) {
 bool http_restart(HttpConnection* c) {
     c->flags &= HF_HEAD;
     c->ticks = 0;
+    c->overdue = false;
+    pace_new_attempt(c->pace, PaceClock::now());
     c->completing = false;
     clear_answer(*c);
     close_output(c);

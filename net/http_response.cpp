@@ -51,7 +51,61 @@ long leading_number(std::string_view text) {
     return v;
 }
 
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Calls `take` with each header line's name and value (blanks around the
+// value dropped), the status line skipped; stops when it returns false.
+template <typename Take>
+void for_each_header_line(std::string_view header_block, Take take) {
+    std::size_t at = header_block.find('\n');
+    while (at != std::string_view::npos && at + 1 < header_block.size()) {
+        const std::size_t start = at + 1;
+        std::size_t end = header_block.find('\n', start);
+        std::string_view line =
+            header_block.substr(start, end == std::string_view::npos ? end : end - start);
+        at = end;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos || colon == 0) continue;
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && is_blank(value.front())) value.remove_prefix(1);
+        while (!value.empty() && is_blank(value.back())) value.remove_suffix(1);
+        if (!take(line.substr(0, colon), value)) return;
+    }
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && starts_nocase(a, b);
+}
+
 }  // namespace
+
+std::optional<std::string_view> header_value(std::string_view header_block, std::string_view name) {
+    std::optional<std::string_view> found;
+    for_each_header_line(header_block, [&](std::string_view n, std::string_view value) {
+        if (!same_name(n, name)) return true;
+        found = value;
+        return false;
+    });
+    return found;
+}
+
+int64_t declared_length(std::string_view header_block) {
+    int64_t length = -1;
+    bool readable = true;
+    for_each_header_line(header_block, [&](std::string_view n, std::string_view value) {
+        if (!same_name(n, "Content-Length")) return true;
+        const bool digits = !value.empty() && value.size() <= 18 &&
+                            value.find_first_not_of("0123456789") == std::string_view::npos;
+        const int64_t v = digits ? leading_number(value) : -1;
+        readable = digits && (length < 0 || length == v);
+        length = v;
+        return readable;
+    });
+    return readable ? length : -1;
+}
 
 long find_body_offset(std::string_view block) {
     std::size_t at = block.find("\r\n\r\n");

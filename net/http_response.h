@@ -34,6 +34,17 @@ std::optional<std::string> parse_last_modified(std::string_view block);
 // the name (so "Content-length:12" gives 2); 0 without the header.
 int32_t parse_content_length(std::string_view block);
 
+// The value of the first header line named `name` (any case) in a header
+// block: the line begins with the name, a colon follows it at once, and the
+// blanks around the value are dropped. The status line is no header line,
+// and a name inside another ("Content-Location" for "Location") is not it.
+// Nothing without such a line.
+std::optional<std::string_view> header_value(std::string_view header_block, std::string_view name);
+
+// The Content-Length of a header block as it frames the body: digits alone,
+// and all such lines agreeing; -1 without one, or when it cannot be read.
+int64_t declared_length(std::string_view header_block);
+
 // Where a redirect answer leads from current_url: the Location header
 // (relative values joined to the current URL), else the first absolute
 // "http:" or "https:" text of the answer. Nothing when none is found or the
