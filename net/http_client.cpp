@@ -319,6 +319,14 @@ void http_complete(HttpConnection* c) {
     facts.overdue = c->overdue;
     if (facts.answered && facts.status == 200 && facts.cut_short)
         error_text(c, "The answer ended before its announced length");
+    // Where a redirect leads is known before the owner is told: one to an
+    // address that is not fetched is a plain failure, not a move.
+    std::optional<Redirect> redirect;
+    if (facts.answered && is_redirect_status(facts.status)) {
+        redirect = find_redirect(c->block(), c->url);
+        facts.redirect_refused = redirect->kind == Redirect::Kind::Refused;
+        if (facts.redirect_refused) error_text(c, "Redirect refused: not an http or https address");
+    }
     AnswerVerdict verdict = judge_answer(facts);
     c->flags = verdict.flags;
     if (verdict.step == AnswerStep::RetryWithCredential) {
@@ -340,16 +348,15 @@ void http_complete(HttpConnection* c) {
     owner.has_url = !c->url.empty();
     owner.answered = !c->response.empty();
     owner.hold = c->hold != 0;
-    std::optional<std::string> target;
     if (may_follow_redirect(owner)) {
-        target = redirect_target(c->block(), c->url);
-        // A server must not make us POST: only a profile's own request may.
-        if (target && is_post(*target)) target.reset();
-        owner.has_target = target.has_value();
+        if (!redirect) redirect = find_redirect(c->block(), c->url);
+        owner.has_target = redirect->kind == Redirect::Kind::Follow;
     }
     AfterOwner next = after_owner(owner);
     if (next == AfterOwner::FollowRedirect) {
-        c->url = *target;
+        c->url = keeps_method(c->status) && c->request.post
+                     ? post_address_text(redirect->target, c->request.body())
+                     : redirect->target;
         if (http_restart(c)) {
             ++c->redirect_count;
             return;

@@ -45,10 +45,28 @@ std::optional<std::string_view> header_value(std::string_view header_block, std:
 // and all such lines agreeing; -1 without one, or when it cannot be read.
 int64_t declared_length(std::string_view header_block);
 
-// Where a redirect answer leads from current_url: the Location header
-// (relative values joined to the current URL), else the first absolute
-// "http:" or "https:" text of the answer. Nothing when none is found or the
-// target equals the current URL.
+// What a redirect answer asks for.
+struct Redirect {
+    enum class Kind : uint8_t {
+        None,     // it names no place to go
+        Follow,   // target is where to go
+        Refused,  // it names an address that is not fetched (target)
+    };
+    Kind kind = Kind::None;
+    std::string target;
+};
+
+// Where a redirect answer leads from current_url. The Location header of
+// the header block (header_value) is joined by RFC 3986 to the address that
+// was requested (a POST's: where its form went); without that header, the
+// first absolute "http://" address in the body (else "https://") is taken,
+// up to the end of the address. An empty Location leads nowhere, and so
+// does a target that would make us POST or that is the current URL; a
+// target that is not http or https is refused. Targets are cut at
+// kMaxLocation characters.
+Redirect find_redirect(std::string_view block, const std::string& current_url);
+
+// The target of find_redirect when it is one to follow.
 std::optional<std::string> redirect_target(std::string_view block, const std::string& current_url);
 
 }  // namespace net

@@ -22,6 +22,7 @@ TEST(CompletionPolicy, AnswersAreClassified) {
         AnswerStep step;
         bool cut_short = false;
         bool overdue = false;
+        bool refused = false;
     };
     using namespace net;  // the flag names
     const Case cases[] = {
@@ -29,7 +30,11 @@ TEST(CompletionPolicy, AnswersAreClassified) {
         {HF_HEAD, 200, true, false, false, true, HF_HEAD | HF_OK, AnswerStep::TellOwner},
         {0, 301, true, false, false, true, HF_MOVED | HF_FAILED, AnswerStep::TellOwner},
         {0, 302, true, false, false, true, HF_MOVED | HF_FAILED, AnswerStep::TellOwner},
-        {0, 303, true, false, false, true, HF_FAILED, AnswerStep::TellOwner},
+        {0, 303, true, false, false, true, HF_MOVED | HF_FAILED, AnswerStep::TellOwner},
+        {0, 307, true, false, false, true, HF_MOVED | HF_FAILED, AnswerStep::TellOwner},
+        {0, 308, true, false, false, true, HF_MOVED | HF_FAILED, AnswerStep::TellOwner},
+        // A redirect to an address that is not fetched is no move.
+        {0, 302, true, false, false, true, HF_FAILED, AnswerStep::TellOwner, false, false, true},
         {0, 304, true, false, false, true, HF_FAILED, AnswerStep::TellOwner},
         {0, 404, true, false, false, true, HF_FAILED, AnswerStep::TellOwner},
         // A stall after the header: the time-out stays beside the outcome.
@@ -63,6 +68,7 @@ TEST(CompletionPolicy, AnswersAreClassified) {
         facts.has_callback = c.callback;
         facts.cut_short = c.cut_short;
         facts.overdue = c.overdue;
+        facts.redirect_refused = c.refused;
         const AnswerVerdict v = judge_answer(facts);
         EXPECT_EQ(flag_names(v.flags), flag_names(c.expected_flags))
             << flag_names(c.flags) << " " << c.status;
