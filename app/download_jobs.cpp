@@ -9,6 +9,7 @@
 
 #include "app/status.h"
 #include "crawl/crawl_session.h"
+#include "crawl/page_limit.h"
 #include "net/download_names.h"
 #include "net/http_client.h"
 #include "net/http_response.h"
@@ -277,6 +278,8 @@ bool start_item(std::size_t index) {
             break;
         case TransferKind::kPage:
             c = net::http_fetch(url.c_str(), label.c_str(), 0, user_data, on_complete);
+            // Its links are harvested: no more than a page's worth is kept.
+            if (c != nullptr) c->body_limit = crawl::page_limit();
             break;
         case TransferKind::kDownload:
             c = net::http_download(url.c_str(), partial.c_str(), 0, user_data, on_complete);

@@ -4,6 +4,7 @@
 
 #include "app/preference_values.h"
 #include "app/startup.h"
+#include "crawl/page_limit.h"
 #include "platform/message_loop.h"
 #include "platform/system_proxy.h"
 #include "project/settings_tables.h"
@@ -24,6 +25,8 @@ void start_network(net::NetEventHook hook) {
                    std::move(hook));
     net::http_set_tick(watchdog_period());
     net::http_set_download_cap(download_cap());
+    net::http_set_deadline(fetch_deadline_ms());
+    crawl::set_page_limit(page_limit());
     apply_proxy_preferences();
 }
 

@@ -57,7 +57,7 @@ bool harvest_page_links(std::string_view body, const std::string& base,
 }
 
 int64_t harvest_limit() {
-    return crawl::kMaxPageBody;
+    return crawl::page_limit();
 }
 
 bool is_web_address(const std::string& text) {

@@ -8,6 +8,10 @@ namespace app {
 
 namespace {
 
+constexpr int32_t kMaxPageLimitKb = 16384;
+constexpr int32_t kDefaultDeadlineSeconds = 120;
+constexpr int32_t kMaxDeadlineSeconds = 3600;
+
 int& connection_override() {
     static int connections = 0;
     return connections;
@@ -28,6 +32,18 @@ int watchdog_period() {
 int64_t download_cap() {
     const int32_t megabytes = std::max<int32_t>(project::preferences().download_limit_mb, 1);
     return int64_t{megabytes} << 20;
+}
+
+int64_t page_limit() {
+    const int32_t kilobytes =
+        std::clamp<int32_t>(project::preferences().page_limit_kb, 1, kMaxPageLimitKb);
+    return int64_t{kilobytes} << 10;
+}
+
+int fetch_deadline_ms() {
+    const int32_t seconds = project::preferences().fetch_deadline_s;
+    if (seconds < 1) return kDefaultDeadlineSeconds * 1000;
+    return std::min(seconds, kMaxDeadlineSeconds) * 1000;
 }
 
 void set_connection_override(int connections) {

@@ -18,6 +18,15 @@ int watchdog_period();
 // least 1.
 int64_t download_cap();
 
+// The largest page harvested for links, in bytes: the preference in
+// kilobytes, from 1 to 16384 (an answer kept in memory stops at 32 MB, so
+// the page and its header block must fit below that).
+int64_t page_limit();
+
+// The longest a page fetch or probe may take, in milliseconds: the
+// preference in seconds, below 1 taken as 120, above 3600 as 3600.
+int fetch_deadline_ms();
+
 // A number of transfers for the next jobs only (0: the preference again).
 void set_connection_override(int connections);
 

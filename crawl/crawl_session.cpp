@@ -258,6 +258,9 @@ bool CrawlClass::start_fetch(const CrawlPage& page, int& step) {
         } else {
             c = net::http_fetch(text.c_str(), label.c_str(), 0, nullptr,
                                 &CrawlClass::On_Fetch_Complete);
+            // A page larger than the limit is judged from its start: each
+            // connection holds at most one page's worth.
+            if (c != nullptr) c->body_limit = page_limit();
         }
         // The transfer may have completed inside its start: the page is then
         // no longer active.
@@ -373,7 +376,7 @@ bool CrawlClass::Page_Completed(CrawlPage page, net::HttpConnection* c) {
         const std::string_view body = c->body();
         if (page.url.classify() == net::kLinkPage && c->headers_complete) {
             write_trace_file(kLastPageFile, body.data(), body.size());
-            harvest_page(page, body, bits);
+            harvest_page(page, body, bits, c->declared_length);
             return true;
         }
         return false;
@@ -416,7 +419,8 @@ void CrawlClass::report_failure(const CrawlPage& page) {
     }
 }
 
-void CrawlClass::harvest_page(const CrawlPage& page, std::string_view body, uint32_t bits) {
+void CrawlClass::harvest_page(const CrawlPage& page, std::string_view body, uint32_t bits,
+                              int64_t whole_length) {
     struct Mark {
         explicit Mark(int& n) : count(n) { ++count; }
         Mark(const Mark&) = delete;
@@ -424,7 +428,7 @@ void CrawlClass::harvest_page(const CrawlPage& page, std::string_view body, uint
         ~Mark() { --count; }
         int& count;
     } mark(harvesting_);
-    harvest_body(page, body, owner_, bits, this);
+    harvest_body(page, body, owner_, bits, this, whole_length);
 }
 
 void CrawlClass::release_failures() {

@@ -105,7 +105,8 @@ class CrawlClass : public FollowTarget {
     // A transfer that ends failed reaches the owner's Page_Failed; while a
     // page is harvested, only after its harvest (see harvest_page).
     void report_failure(const CrawlPage& page);
-    void harvest_page(const CrawlPage& page, std::string_view body, uint32_t bits);
+    void harvest_page(const CrawlPage& page, std::string_view body, uint32_t bits,
+                      int64_t whole_length);
     void release_failures();
 
     CrawlOwner* owner_ = nullptr;

@@ -1,5 +1,6 @@
 #include "crawl/page_harvest.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -242,10 +243,10 @@ void dispatch(CrawlOwner* owner, FollowTarget* follow, CrawlPage& link, const st
 
 bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTokenizer& tokenizer,
                   int64_t body_length, bool with_context, CrawlOwner* skipped_to) {
-    if (body_length > kMaxPageBody) {
+    if (body_length > page_limit()) {
         const std::string address = page.Address_Text();
         const std::string source(page.source.raw_text(true).View());
-        const auto size = static_cast<int32_t>(body_length);
+        const auto size = static_cast<int32_t>(std::min<int64_t>(body_length, INT32_MAX));
         core::log_message("File Ignored, Too Large.\nLink<%s>\nSrc<%s>\nSize<%d>\n",
                           address.c_str(), source.c_str(), size);
         ignore_page(address, size);
@@ -374,13 +375,13 @@ bool Dispatch_Links(CrawlOwner* owner, core::ByteBuffer& stream, uint32_t bits,
 }
 
 bool harvest_body(const CrawlPage& page, std::string_view body, CrawlOwner* owner, uint32_t bits,
-                  FollowTarget* follow) {
+                  FollowTarget* follow, int64_t whole_length) {
     html::HtmlTokenizer tokenizer;
-    if (body.size() <= static_cast<std::size_t>(kMaxPageBody)) tokenizer.set_text(body);
+    const auto length = std::max(static_cast<int64_t>(body.size()), whole_length);
+    if (length <= page_limit()) tokenizer.set_text(body);
     core::ByteBuffer stream(kHarvestStreamStep, kHarvestStreamStep);
     const bool with_context = owner == nullptr || owner->Wants_Link_Context();
-    if (!Process_Page(page, stream, tokenizer, static_cast<int64_t>(body.size()), with_context,
-                      owner)) {
+    if (!Process_Page(page, stream, tokenizer, length, with_context, owner)) {
         return false;
     }
     return Dispatch_Links(owner, stream, bits, follow);

@@ -13,6 +13,7 @@
 #include "core/t_string.h"
 #include "crawl/crawl_owner.h"
 #include "crawl/crawl_page.h"
+#include "crawl/page_limit.h"
 
 namespace html {
 class HtmlTokenizer;
@@ -20,9 +21,6 @@ class HtmlTokenizer;
 
 namespace crawl {
 
-// Larger bodies are not harvested and go to the ignore store (see
-// crawl/ignore_store.h).
-inline constexpr int64_t kMaxPageBody = 150000;
 // Text gathered before a link stops growing once it holds this much.
 inline constexpr std::size_t kMaxPrecedingText = 10000;
 inline constexpr const char* kNoTitle = "No Title";
@@ -48,10 +46,11 @@ class FollowTarget {
 
 // Harvests the links of one page body and dispatches them to the owner with
 // the bits of Page_Arrived, with their surroundings when the owner wants
-// them. A body over kMaxPageBody is not even tokenized. False when the body
-// was too large to harvest.
+// them. A body over page_limit() is not even tokenized. False when the body
+// was too large to harvest. whole_length: the length the answer announced
+// when only the start of a larger body was kept (-1: the body's own).
 bool harvest_body(const CrawlPage& page, std::string_view body, CrawlOwner* owner, uint32_t bits,
-                  FollowTarget* follow = nullptr);
+                  FollowTarget* follow = nullptr, int64_t whole_length = -1);
 
 // The steps of harvest_body. The tokenizer is loaded with the page body (or left empty for a body
 // over the limit); body_length is the body's length in bytes. False when

@@ -6,7 +6,8 @@
 // more), so that what is left after the close is read too. The peer plays
 // the proxy's part as well (it answers the negotiation, then the request).
 // Each time the client must complete once, by itself, with every byte of the
-// answer where it belongs and outcome bits that agree with the status it read.
+// answer up to its end where it belongs and outcome bits that agree with the
+// status it read.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -177,6 +178,17 @@ bool is_header_end(std::string_view answer, int32_t offset) {
     return false;
 }
 
+// Where the client ends the answer without waiting for the close: at its
+// declared length, or at the header end of an answer that has no body.
+std::size_t answer_end(std::string_view answer, const Seen& seen) {
+    if (!seen.headers_complete) return answer.size();
+    const auto body = static_cast<std::size_t>(seen.body_offset);
+    if (seen.status == 204 || seen.status == 304) return body;
+    const int64_t declared = net::declared_length(answer.substr(0, body));
+    if (declared < 0) return answer.size();
+    return std::min(answer.size(), body + static_cast<std::size_t>(declared));
+}
+
 std::string read_file(const char* name) {
     std::ifstream in(name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -218,17 +230,19 @@ void fetch(Way way, std::string_view answer) {
         check(seen.flags == net::HF_FAILED && seen.status == 0 && seen.received == 0);
         return;
     }
-    // Every byte arrived, and in memory up to the header end; a download's
-    // body is in its file.
-    check(seen.received == static_cast<int32_t>(answer.size()));
+    // Every byte up to the answer's end arrived, in memory up to the header
+    // end; a download's body is in its file.
     check(seen.headers_complete == (net::find_body_offset(answer) >= 0));
     if (seen.headers_complete) check(is_header_end(answer, seen.body_offset));
     const auto body = static_cast<std::size_t>(seen.body_offset);
+    const std::size_t last = answer_end(answer, seen);
+    const auto got = static_cast<std::size_t>(seen.received);
+    check(got >= last && got <= std::min(answer.size(), last + net::kReadSize - 1));
     if (way.download && seen.headers_complete) {
         check(answer.starts_with(seen.block) && seen.block.size() >= body);
-        check(read_file(kDownload) == answer.substr(body));
+        check(read_file(kDownload) == answer.substr(body, got - body));
     } else {
-        check(seen.block == answer);
+        check(seen.block == answer.substr(0, got));
     }
     // The outcome bits follow the status.
     const bool ok = (seen.flags & net::HF_OK) != 0;
@@ -238,9 +252,12 @@ void fetch(Way way, std::string_view answer) {
     const int32_t announced =
         seen.headers_complete ? net::parse_content_length(answer.substr(0, body)) : 0;
     const bool whole = announced <= 0 || announced == INT32_MAX ||
-                       answer.size() - body >= static_cast<std::size_t>(announced);
+                       got - body >= static_cast<std::size_t>(announced);
     check(ok == (seen.status == 200 && whole));
-    check(((seen.flags & net::HF_MOVED) != 0) == (seen.status == 301 || seen.status == 302));
+    // A redirect is a move unless it leads to an address that is not fetched.
+    const bool refused = net::find_redirect(seen.block, url).kind == net::Redirect::Kind::Refused;
+    check(((seen.flags & net::HF_MOVED) != 0) ==
+          (net::is_redirect_status(seen.status) && !refused));
 }
 
 }  // namespace

@@ -40,4 +40,16 @@ void finish(HttpConnection* c) {
     if (!c->completing) http_complete(c);
 }
 
+bool end_if_overdue(HttpConnection* c) {
+    const PaceRules& rules = client().settings.pace;
+    const bool download = !c->output_file_name.empty();
+    const PaceVerdict verdict = pace_check(c->pace, rules, download, PaceClock::now());
+    if (verdict == PaceVerdict::Fine) return false;
+    error_text(c, pace_failure_text(verdict, rules).c_str());
+    c->flags |= HF_TIMEOUT | HF_FAILED;
+    c->overdue = true;
+    finish(c);
+    return true;
+}
+
 }  // namespace net

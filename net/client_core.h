@@ -54,5 +54,8 @@ void close_output(HttpConnection* c);
 void close_socket(HttpConnection* c);
 // Closes what the attempt holds and completes it, unless completion began.
 void finish(HttpConnection* c);
+// Ends a transfer past its deadline or below its lowest speed
+// (net/transfer_pace.h) as a failed time-out with its text; true when it did.
+bool end_if_overdue(HttpConnection* c);
 
 }  // namespace net

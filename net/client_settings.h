@@ -1,7 +1,7 @@
 // What the client's owner tells it: the request settings (user agent, proxy,
-// the cached proxy credential), the hosts reached without the proxy, and the
-// watchdog's period. One record, made afresh by every http_init, so that a
-// new start never keeps what an earlier run set.
+// the cached proxy credential), the hosts reached without the proxy, the
+// watchdog's period and how long a transfer may take. One record, made afresh by every http_init,
+// so that a new start never keeps what an earlier run set.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "net/http_request.h"
+#include "net/transfer_pace.h"
 
 namespace net {
 
@@ -27,6 +28,7 @@ struct ClientSettings {
     int tick_period = kFirstTickPeriod;
     std::string socks_user_id;                   // read once, when a SOCKS4 proxy first needs it
     int64_t download_cap = kDefaultDownloadCap;  // bytes a download's file may hold
+    PaceRules pace;  // the deadline of a page fetch, the lowest speed of a download
 };
 
 ClientSettings fresh_settings(const char* user_agent);

@@ -9,11 +9,13 @@ AnswerVerdict judge_answer(const AnswerFacts& f) {
     v.flags = f.flags;
     if (!f.answered) {
         v.flags = HF_FAILED;
+    } else if (f.overdue) {
+        v.flags |= HF_TIMEOUT | HF_FAILED;
     } else if (f.status == 200) {
         // A cut-short file reported as complete would be kept as if whole.
         v.flags |= f.cut_short ? HF_FAILED : HF_OK;
-    } else if (f.status == 301 || f.status == 302) {
-        v.flags |= HF_MOVED | HF_FAILED;
+    } else if (is_redirect_status(f.status)) {
+        v.flags |= f.redirect_refused ? HF_FAILED : HF_MOVED | HF_FAILED;
     } else if (f.status == 407 && !f.credential_cached && f.proxy_user) {
         v.step = AnswerStep::RetryWithCredential;
         return v;

@@ -13,6 +13,17 @@ inline constexpr int kMaxRestarts = 5;
 // The owner's callback answer that asks to follow a redirect.
 inline constexpr int kFollowRedirect = 2;
 
+// The answers that name another place: followed when the owner asks.
+inline bool is_redirect_status(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// A 307 or 308 repeats the request as it was; every other redirect, a 303
+// after a POST among them, continues as a GET.
+inline bool keeps_method(int status) {
+    return status == 307 || status == 308;
+}
+
 struct AnswerFacts {
     uint16_t flags = 0;              // the bits so far (HF_HEAD, HF_TIMEOUT, HF_NOHOST ...)
     uint16_t status = 0;             // of the answer, 0 if none was read
@@ -20,7 +31,9 @@ struct AnswerFacts {
     bool credential_cached = false;  // the Basic proxy credential is known
     bool proxy_user = false;         // the attempt went to an HTTP proxy that has a user name
     bool has_callback = false;
-    bool cut_short = false;  // the body ended before its announced Content-Length
+    bool cut_short = false;         // the body ended before its announced Content-Length
+    bool overdue = false;           // ended by its deadline or lowest speed (net/transfer_pace.h)
+    bool redirect_refused = false;  // a redirect to an address that is not fetched
 };
 
 enum class AnswerStep : uint8_t {
@@ -34,10 +47,13 @@ struct AnswerVerdict {
     AnswerStep step = AnswerStep::TellOwner;
 };
 
-// 200 is OK, unless its body ended short of its Content-Length; 301 and 302
-// are moved and failed; a first 407 with a proxy user is retried with the
-// credential; everything else fails. Nothing received
-// fails with HF_FAILED alone, every other bit cleared.
+// An answer ended by its deadline or lowest speed fails as a time-out,
+// whatever its status: what came of it is not the whole. 200 is OK, unless
+// its body ended short of its Content-Length; the redirects are moved and
+// failed, or only failed when they lead to an address that is not
+// fetched; a first 407 with a proxy user is retried with the credential;
+// everything else fails. Nothing received fails with HF_FAILED alone,
+// every other bit cleared.
 AnswerVerdict judge_answer(const AnswerFacts& facts);
 
 struct OwnerFacts {

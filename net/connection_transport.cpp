@@ -23,6 +23,8 @@ constexpr std::size_t kMaxHost = 1024;
 // rest of a page in one turn, and a long download still lets the other
 // connections have theirs.
 constexpr int kDrainReadsPerMessage = 64;
+// The header block of a page kept up to its body limit may add this much.
+constexpr int64_t kMaxHeaderBlock = int64_t{64} << 10;
 
 bool watch(HttpConnection* c, uint32_t message, uint32_t events) {
     Client& cl = client();
@@ -302,6 +304,20 @@ ReadResult keep_in_memory(HttpConnection* c, std::string_view data) {
     return ReadResult::More;
 }
 
+// The body's bytes so far, in memory or in the download's file.
+int64_t body_bytes(const HttpConnection& c) {
+    if (c.output_file >= 0) return c.file_bytes;
+    return c.headers_complete ? int64_t{c.stored} - c.body_offset : 0;
+}
+
+// A page kept up to its limit has said enough; a header block that never
+// ends is no page either.
+bool past_body_limit(const HttpConnection& c) {
+    if (c.body_limit <= 0) return false;
+    if (!c.headers_complete) return c.stored > c.body_limit + kMaxHeaderBlock;
+    return body_bytes(c) > c.body_limit;
+}
+
 // One read of at most 252 bytes, and what it brought: the negotiation's
 // reply first, then the answer, to memory or to the download's file. The
 // end of the stream, the byte limit or a failure completes the connection.
@@ -328,7 +344,10 @@ ReadResult one_read(HttpConnection* c) {
     }
     const ReadResult kept = c->output_file >= 0 ? write_to_file(c, data) : keep_in_memory(c, data);
     if (kept != ReadResult::More) return kept;
-    if (c->byte_limit > 0 && c->received > c->byte_limit) {
+    pace_count(c->pace, static_cast<int64_t>(data.size()));
+    if (end_if_overdue(c)) return ReadResult::Ended;
+    if ((c->byte_limit > 0 && c->received > c->byte_limit) || past_body_limit(*c) ||
+        answer_whole(*c, body_bytes(*c), (c->flags & HF_HEAD) != 0)) {
         finish(c);
         return ReadResult::Ended;
     }

@@ -66,6 +66,12 @@ void watchdog() {
     // watchdog never ends, may be visited for as long as it runs.
     if (c->ticks < 100) ++c->ticks;
     const bool exempt = c->completing || c->transfer_owned;
+    // A transfer that stopped sending is judged by its pace here, as one
+    // that sends is at each read.
+    if (!exempt && c->state != CS_IDLE && end_if_overdue(c)) {
+        release_first_dead_block();
+        return;
+    }
     if (watchdog_ends(static_cast<ConnectionState>(c->state), c->ticks, exempt)) {
         c->flags |= HF_TIMEOUT | HF_FAILED;
         http_complete(c);
@@ -83,7 +89,7 @@ bool start_secure(HttpConnection* c) {
     move(c, TransportEvent::Secure);
     c->status = 200;
     c->transfer_owned = true;
-    if (secure::start(c, cl.settings.request, cl.settings.watchdog_period)) return true;
+    if (secure::start(c, cl.settings)) return true;
     c->transfer_owned = false;
     return false;
 }
@@ -95,6 +101,7 @@ HttpConnection* create(const char* url, const char* label, int32_t limit, void* 
     if (cl.loop == nullptr || url == nullptr || strncasecmp(url, "http", 4) != 0) return nullptr;
     auto owned = std::make_unique<HttpConnection>();
     owned->url = url;
+    pace_begin(owned->pace, PaceClock::now());
     begin_attempt(owned.get());
     // "http:///x" names no server to ask: it cannot start.
     if (!owned->request.has_authority || owned->request.host().empty()) return nullptr;
@@ -169,6 +176,16 @@ void http_set_proxy_bypass(const char* list) {
 
 void http_set_download_cap(int64_t bytes) {
     client().settings.download_cap = bytes > 0 ? bytes : kDefaultDownloadCap;
+}
+
+void http_set_deadline(int milliseconds) {
+    client().settings.pace.deadline_ms = milliseconds > 0 ? milliseconds : kDefaultDeadlineMs;
+}
+
+void http_set_lowest_speed(int64_t bytes_per_second, int window_ms) {
+    PaceRules& pace = client().settings.pace;
+    pace.lowest_speed = bytes_per_second > 0 ? bytes_per_second : kDefaultLowestSpeed;
+    pace.speed_window_ms = window_ms > 0 ? window_ms : kDefaultSpeedWindowMs;
 }
 
 int http_set_tick(int milliseconds) {
@@ -278,6 +295,7 @@ bool ended_short(const HttpConnection& c) {
     if (c.byte_limit > 0 && c.received > c.byte_limit) return false;
     const int64_t body =
         c.output_file_name.empty() ? int64_t{c.received} - c.body_offset : c.file_bytes;
+    if (c.body_limit > 0 && body > c.body_limit) return false;
     return body < c.content_length;
 }
 
@@ -300,8 +318,17 @@ void http_complete(HttpConnection* c) {
     facts.proxy_user = !s.proxy_user.empty() && is_http_proxied(s) && !c->direct;
     facts.has_callback = c->callback != nullptr;
     facts.cut_short = ended_short(*c);
+    facts.overdue = c->overdue;
     if (facts.answered && facts.status == 200 && facts.cut_short)
         error_text(c, "The answer ended before its announced length");
+    // Where a redirect leads is known before the owner is told: one to an
+    // address that is not fetched is a plain failure, not a move.
+    std::optional<Redirect> redirect;
+    if (facts.answered && is_redirect_status(facts.status)) {
+        redirect = find_redirect(c->block(), c->url);
+        facts.redirect_refused = redirect->kind == Redirect::Kind::Refused;
+        if (facts.redirect_refused) error_text(c, "Redirect refused: not an http or https address");
+    }
     AnswerVerdict verdict = judge_answer(facts);
     c->flags = verdict.flags;
     if (verdict.step == AnswerStep::RetryWithCredential) {
@@ -323,16 +350,15 @@ void http_complete(HttpConnection* c) {
     owner.has_url = !c->url.empty();
     owner.answered = !c->response.empty();
     owner.hold = c->hold != 0;
-    std::optional<std::string> target;
     if (may_follow_redirect(owner)) {
-        target = redirect_target(c->block(), c->url);
-        // A server must not make us POST: only a profile's own request may.
-        if (target && is_post(*target)) target.reset();
-        owner.has_target = target.has_value();
+        if (!redirect) redirect = find_redirect(c->block(), c->url);
+        owner.has_target = redirect->kind == Redirect::Kind::Follow;
     }
     AfterOwner next = after_owner(owner);
     if (next == AfterOwner::FollowRedirect) {
-        c->url = *target;
+        c->url = keeps_method(c->status) && c->request.post
+                     ? post_address_text(redirect->target, c->request.body())
+                     : redirect->target;
         if (http_restart(c)) {
             ++c->redirect_count;
             return;
@@ -350,6 +376,8 @@ void http_complete(HttpConnection* c) {
 bool http_restart(HttpConnection* c) {
     c->flags &= HF_HEAD;
     c->ticks = 0;
+    c->overdue = false;
+    pace_new_attempt(c->pace, PaceClock::now());
     c->completing = false;
     clear_answer(*c);
     close_output(c);

@@ -56,6 +56,12 @@ int http_set_tick(int milliseconds);
 // The most bytes a download's file may hold (below 1: the default, 4 GB); a
 // download that would pass it stops and fails.
 void http_set_download_cap(int64_t bytes);
+// How long a transfer may take (net/transfer_pace.h): the overall deadline
+// of a page fetch or probe, and the lowest speed of a download over a
+// window of time. Values below 1 give the defaults (120 s; 1024 bytes/s
+// over 60 s).
+void http_set_deadline(int milliseconds);
+void http_set_lowest_speed(int64_t bytes_per_second, int window_ms);
 const RequestSettings& http_settings();
 
 // Transactions --------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "net/request_address.h"
 #include "net/response_buffer.h"
 #include "net/socks_negotiation.h"
+#include "net/transfer_pace.h"
 #include "net/transport_state.h"
 
 namespace net {
@@ -27,6 +28,9 @@ struct HttpConnection : ResponseBuffer {
     std::string label;
     std::string output_file_name;
     int32_t byte_limit = 0;  // 0: none
+    // A page's body is kept up to here: reception ends once the body passes
+    // it, and the owner judges the page too large from what came. 0: none.
+    int64_t body_limit = 0;
     CompletionCallback callback = nullptr;
     void* user_data = nullptr;
     uint16_t number = 0;  // the lowest no other connection holds: the front end's row
@@ -47,6 +51,8 @@ struct HttpConnection : ResponseBuffer {
     const char* send_failure = nullptr;  // the failure text of what is unsent
     int output_file = -1;
     int64_t file_bytes = 0;  // written to output_file in this attempt
+    TransferPace pace;       // net/transfer_pace.h
+    bool overdue = false;    // ended by its deadline or its lowest speed
 
     // Guards against re-entry (net/completion_policy.h says what completes).
     uint8_t redirect_count = 0;

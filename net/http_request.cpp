@@ -9,7 +9,9 @@ namespace net {
 std::string header_block(const RequestSettings& s, const RequestAddress& address,
                          long body_length) {
     std::string h = "HTTP/1.0\r\n";
-    h += std::string("Connection: ") + (is_http_proxied(s) ? "Keep-Alive" : "close") + "\r\n";
+    // One request per connection, to a proxy as to a server: a proxy asked
+    // to keep the connection alive holds it open after a complete answer.
+    h += "Connection: close\r\n";
     if (!s.user_agent.empty()) h += "User-Agent: " + s.user_agent + "\r\n";
     // The Host line names the host alone: no port, and no user name either.
     if (address.has_authority) h += "Host: " + std::string(address.host()) + "\r\n";

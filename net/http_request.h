@@ -33,10 +33,8 @@ inline bool is_socks(const RequestSettings& s) {
 }
 
 // Whether the request itself goes to an HTTP proxy: the absolute address as
-// target and "Connection: Keep-Alive". Through a SOCKS tunnel the request
-// reaches the server itself and is the direct one: a server asked to keep
-// the connection alive would hold it open after its answer, and this client,
-// which waits for the close, would end every such transfer as a time-out.
+// target, and the proxy's credential once it is known. Through a SOCKS
+// tunnel the request reaches the server itself and is the direct one.
 inline bool is_http_proxied(const RequestSettings& s) {
     return is_proxied(s) && !is_socks(s);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "net/post_address.h"
+#include "net/uri_reference.h"
 
 namespace net {
 
@@ -51,7 +52,61 @@ long leading_number(std::string_view text) {
     return v;
 }
 
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Calls `take` with each header line's name and value (blanks around the
+// value dropped), the status line skipped; stops when it returns false.
+template <typename Take>
+void for_each_header_line(std::string_view header_block, Take take) {
+    std::size_t at = header_block.find('\n');
+    while (at != std::string_view::npos && at + 1 < header_block.size()) {
+        const std::size_t start = at + 1;
+        std::size_t end = header_block.find('\n', start);
+        std::string_view line =
+            header_block.substr(start, end == std::string_view::npos ? end : end - start);
+        at = end;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos || colon == 0) continue;
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && is_blank(value.front())) value.remove_prefix(1);
+        while (!value.empty() && is_blank(value.back())) value.remove_suffix(1);
+        if (!take(line.substr(0, colon), value)) return;
+    }
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && starts_nocase(a, b);
+}
+
 }  // namespace
+
+std::optional<std::string_view> header_value(std::string_view header_block, std::string_view name) {
+    std::optional<std::string_view> found;
+    for_each_header_line(header_block, [&](std::string_view n, std::string_view value) {
+        if (!same_name(n, name)) return true;
+        found = value;
+        return false;
+    });
+    return found;
+}
+
+int64_t declared_length(std::string_view header_block) {
+    int64_t length = -1;
+    bool readable = true;
+    for_each_header_line(header_block, [&](std::string_view n, std::string_view value) {
+        if (!same_name(n, "Content-Length")) return true;
+        const bool digits = !value.empty() && value.size() <= 18 &&
+                            value.find_first_not_of("0123456789") == std::string_view::npos;
+        const int64_t v = digits ? leading_number(value) : -1;
+        readable = digits && (length < 0 || length == v);
+        length = v;
+        return readable;
+    });
+    return readable ? length : -1;
+}
 
 long find_body_offset(std::string_view block) {
     std::size_t at = block.find("\r\n\r\n");
@@ -99,49 +154,74 @@ int32_t parse_content_length(std::string_view block) {
     return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
 }
 
-std::optional<std::string> redirect_target(std::string_view block, const std::string& current_url) {
-    std::string target;
-    std::size_t at = find_nocase(block, "Location: ");
-    if (at != std::string_view::npos) {
-        at += 10;
-        while (at < block.size() && (block[at] == ' ' || block[at] == '\r' || block[at] == '\n'))
-            ++at;
-        std::string value = until_lf(block, at, kMaxLocation);
-        if (starts_nocase(value, "http:") || starts_nocase(value, "https:")) {
-            target = value;
-        } else {
-            // A POST's links are relative to where the form went.
-            std::optional<PostAddress> post = parse_post_address(current_url);
-            std::string base = post ? post_destination(*post) : current_url;
-            base.resize(std::min(base.size(), kMaxLocation));
-            std::size_t version = find_nocase(base, "HTTP/1");
-            if (version != std::string::npos) base.resize(version);
-            std::erase(base, ' ');
-            std::size_t host = base.find("//");
-            std::size_t from = host == std::string::npos ? 0 : host + 2;
-            if (!value.empty() && value[0] == '/') {
-                std::size_t slash = base.find('/', from);
-                if (slash != std::string::npos) base.resize(slash);
-            } else {
-                std::size_t slash = base.rfind('/');
-                if (slash == std::string::npos || slash < from) {
-                    base += '/';
-                } else {
-                    base.resize(slash + 1);
-                }
-            }
-            target = base + value;
-            if (target.size() > kMaxLocation) target.resize(kMaxLocation);
-        }
-    } else {
-        at = find_nocase(block, "http:");
-        if (at == std::string_view::npos) at = find_nocase(block, "https:");
-        if (at == std::string_view::npos) return std::nullopt;
-        target = until_lf(block, at, kMaxLocation);
+namespace {
+
+// Bytes that cannot stand in an address: where one taken from running text
+// ends.
+bool ends_address(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= 0x20 || byte == 0x7F ||
+           std::string_view("\"'<>`\\^{|}").find(c) != std::string_view::npos;
+}
+
+// The first absolute address of the body: up to the first byte that cannot
+// stand in one, without the punctuation of the sentence it ends.
+std::optional<std::string> address_in_text(std::string_view body) {
+    for (std::string_view scheme : {"http://", "https://"}) {
+        const std::size_t at = find_nocase(body, scheme);
+        if (at == std::string_view::npos) continue;
+        std::size_t end = at;
+        while (end < body.size() && !ends_address(body[end])) ++end;
+        std::string_view address = body.substr(at, end - at);
+        while (!address.empty() &&
+               std::string_view(".,;:!?").find(address.back()) != std::string_view::npos)
+            address.remove_suffix(1);
+        if (address.back() == ')' && address.find('(') == std::string_view::npos)
+            address.remove_suffix(1);
+        if (!split_uri(address).authority.empty()) return std::string(address);
     }
-    trim_right(target);
-    if (target == current_url) return std::nullopt;
-    return target;
+    return std::nullopt;
+}
+
+}  // namespace
+
+Redirect find_redirect(std::string_view block, const std::string& current_url) {
+    const long body_offset = find_body_offset(block);
+    const std::string_view header =
+        body_offset < 0 ? block : block.substr(0, static_cast<std::size_t>(body_offset));
+    Redirect r;
+    std::string target;
+    if (const std::optional<std::string_view> location = header_value(header, "Location")) {
+        if (location->empty()) return r;
+        // A POST's links are relative to where the form went.
+        const std::optional<PostAddress> post = parse_post_address(current_url);
+        const std::string base = post ? post_destination(*post) : current_url;
+        target = resolve_reference(base, *location);
+    } else if (body_offset >= 0) {
+        std::optional<std::string> found =
+            address_in_text(block.substr(static_cast<std::size_t>(body_offset)));
+        if (!found) return r;
+        target = std::move(*found);
+    }
+    if (target.empty() || target == current_url) return r;
+    if (target.size() > kMaxLocation) target.resize(kMaxLocation);
+    const UriParts parts = split_uri(target);
+    if (!is_web_scheme(uri_scheme(target)) || !parts.has_authority || parts.authority.empty()) {
+        r.kind = Redirect::Kind::Refused;
+        r.target = std::move(target);
+        return r;
+    }
+    // A server must not make us POST: only a profile's own request may.
+    if (is_post(target)) return r;
+    r.kind = Redirect::Kind::Follow;
+    r.target = std::move(target);
+    return r;
+}
+
+std::optional<std::string> redirect_target(std::string_view block, const std::string& current_url) {
+    Redirect r = find_redirect(block, current_url);
+    if (r.kind != Redirect::Kind::Follow) return std::nullopt;
+    return std::move(r.target);
 }
 
 }  // namespace net

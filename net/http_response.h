@@ -34,10 +34,39 @@ std::optional<std::string> parse_last_modified(std::string_view block);
 // the name (so "Content-length:12" gives 2); 0 without the header.
 int32_t parse_content_length(std::string_view block);
 
-// Where a redirect answer leads from current_url: the Location header
-// (relative values joined to the current URL), else the first absolute
-// "http:" or "https:" text of the answer. Nothing when none is found or the
-// target equals the current URL.
+// The value of the first header line named `name` (any case) in a header
+// block: the line begins with the name, a colon follows it at once, and the
+// blanks around the value are dropped. The status line is no header line,
+// and a name inside another ("Content-Location" for "Location") is not it.
+// Nothing without such a line.
+std::optional<std::string_view> header_value(std::string_view header_block, std::string_view name);
+
+// The Content-Length of a header block as it frames the body: digits alone,
+// and all such lines agreeing; -1 without one, or when it cannot be read.
+int64_t declared_length(std::string_view header_block);
+
+// What a redirect answer asks for.
+struct Redirect {
+    enum class Kind : uint8_t {
+        None,     // it names no place to go
+        Follow,   // target is where to go
+        Refused,  // it names an address that is not fetched (target)
+    };
+    Kind kind = Kind::None;
+    std::string target;
+};
+
+// Where a redirect answer leads from current_url. The Location header of
+// the header block (header_value) is joined by RFC 3986 to the address that
+// was requested (a POST's: where its form went); without that header, the
+// first absolute "http://" address in the body (else "https://") is taken,
+// up to the end of the address. An empty Location leads nowhere, and so
+// does a target that would make us POST or that is the current URL; a
+// target that is not http or https is refused. Targets are cut at
+// kMaxLocation characters.
+Redirect find_redirect(std::string_view block, const std::string& current_url);
+
+// The target of find_redirect when it is one to follow.
 std::optional<std::string> redirect_target(std::string_view block, const std::string& current_url);
 
 }  // namespace net

@@ -44,4 +44,21 @@ std::string post_destination(const PostAddress& post) {
     return out;
 }
 
+std::string post_address_text(std::string_view destination, std::string_view body) {
+    destination = destination.substr(0, destination.find('#'));
+    const std::size_t separator = destination.find("://");
+    const std::size_t from = separator == std::string_view::npos ? 0 : separator + 3;
+    std::size_t path = destination.find_first_of("/?", from);
+    if (path == std::string_view::npos) path = destination.size();
+    std::string out(destination.substr(0, path));
+    out += kPostPath;
+    const std::string_view target = destination.substr(path);
+    if (target.empty() || target[0] != '/') out += '/';
+    out += target;
+    out += ' ';
+    out += kPostBodyMarker;
+    out += body;
+    return out;
+}
+
 }  // namespace net

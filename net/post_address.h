@@ -36,4 +36,8 @@ inline bool is_post(std::string_view text) {
 // Where the form goes, as a GET would name it: origin and target.
 std::string post_destination(const PostAddress& post);
 
+// The pseudo-address of a POST of body to an absolute address (its
+// fragment dropped): what a 307 or 308 after a POST goes on with.
+std::string post_address_text(std::string_view destination, std::string_view body);
+
 }  // namespace net

@@ -67,6 +67,13 @@ void read_header_block(ResponseBuffer& r, int32_t body_offset) {
     r.status = static_cast<uint16_t>(parse_status(block));
     r.last_modified = parse_last_modified(block);
     r.content_length = parse_content_length(block);
+    r.declared_length = declared_length(block);
+}
+
+bool answer_whole(const ResponseBuffer& r, int64_t body_bytes, bool head) {
+    if (!r.headers_complete) return false;
+    if (head || r.status == 204 || r.status == 304) return true;
+    return r.declared_length >= 0 && body_bytes >= r.declared_length;
 }
 
 void clear_answer(ResponseBuffer& r) {
@@ -76,6 +83,7 @@ void clear_answer(ResponseBuffer& r) {
     r.headers_complete = false;
     r.body_offset = 0;
     r.content_length = 0;
+    r.declared_length = -1;
     r.last_modified.reset();
     r.status = 0;
 }

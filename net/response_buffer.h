@@ -25,6 +25,7 @@ struct ResponseBuffer {
     bool headers_complete = false;
     int32_t body_offset = 0;
     int32_t content_length = 0;
+    int64_t declared_length = -1;  // where the body ends (net/http_response.h); -1: at the close
     std::optional<std::string> last_modified;
     uint16_t status = 0;
 
@@ -56,6 +57,12 @@ void count_received(ResponseBuffer& r, std::size_t n);
 // The header block ends at `body_offset`: status, Last-Modified and
 // Content-Length are read from it (not from body bytes that came with it).
 void read_header_block(ResponseBuffer& r, int32_t body_offset);
+
+// The answer is whole without waiting for the peer to close: its body has
+// reached its declared length, or it has none (a HEAD answer, 204, 304).
+// A proxy or server that keeps the connection open after a complete answer
+// must not hold it until the watchdog.
+bool answer_whole(const ResponseBuffer& r, int64_t body_bytes, bool head);
 
 // A new attempt starts with nothing.
 void clear_answer(ResponseBuffer& r);

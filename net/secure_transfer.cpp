@@ -36,6 +36,7 @@ struct Transfer {
     char error[CURL_ERROR_SIZE] = {};
     long progress = 0;  // bytes not yet told through NE_PROGRESS
     bool write_failed = false;
+    bool body_limited = false;  // ended on purpose at the page's limit
 };
 
 class Service : public platform::MessageHandler {
@@ -48,6 +49,7 @@ struct State {
     std::unique_ptr<Service> service;
     CURLM* multi = nullptr;
     std::unordered_map<HttpConnection*, std::unique_ptr<Transfer>> transfers;
+    PaceRules pace;  // as the client's settings gave them to the last start
 };
 
 State& state() {
@@ -119,6 +121,12 @@ std::size_t on_data(char* data, std::size_t size, std::size_t n, void* user) {
             return 0;
         }
         append_exact(*c, std::string_view(data, bytes));
+        // A page past its limit has said enough: it ends as a byte limit ends it.
+        if (c->body_limit > 0 && c->stored - c->body_offset > c->body_limit) {
+            count_received(*c, bytes);
+            t->body_limited = true;
+            return 0;
+        }
     }
     count_received(*c, bytes);
     // Data came: the transfer is alive and counts for its host, as a
@@ -151,6 +159,19 @@ int on_timer(CURLM* /*multi*/, long timeout_ms, void* /*user*/) {
                            timeout_ms < 1 ? 1 : static_cast<int>(timeout_ms));
     }
     return 0;
+}
+
+const PaceRules& pace_rules() {
+    return state().pace;
+}
+
+// libcurl's time-out after data came: a download's lowest speed (its only
+// speed rule), or a page's deadline once that time has passed (else the
+// watchdog's stall rule ended it).
+PaceVerdict overdue_verdict(HttpConnection* c, CURLcode result) {
+    if (result != CURLE_OPERATION_TIMEDOUT || c->stored == 0) return PaceVerdict::Fine;
+    if (!c->output_file_name.empty()) return PaceVerdict::TooSlow;
+    return pace_check(c->pace, pace_rules(), false, PaceClock::now());
 }
 
 void release(Transfer* t) {
@@ -188,8 +209,9 @@ void after_action() {
         CURLcode result = msg->data.result;
         long code = 0;
         curl_easy_getinfo(t->easy.get(), CURLINFO_RESPONSE_CODE, &code);
-        const bool limited = result == CURLE_WRITE_ERROR && !t->write_failed && c->byte_limit > 0 &&
-                             c->received > c->byte_limit;
+        const bool limited =
+            result == CURLE_WRITE_ERROR && !t->write_failed &&
+            ((c->byte_limit > 0 && c->received > c->byte_limit) || t->body_limited);
         std::string error = t->error[0] != 0 ? t->error : curl_easy_strerror(result);
         const bool write_failed = t->write_failed;
         release(t);
@@ -205,9 +227,16 @@ void after_action() {
             error_text(c, "File Write Error");
             c->flags |= HF_FAILED;
         } else if (result != CURLE_OK && !limited) {
-            error_text(c, error.c_str());
             c->flags |= HF_FAILED;
             if (result == CURLE_OPERATION_TIMEDOUT) c->flags |= HF_TIMEOUT;
+            // Past the deadline, or below a download's lowest speed, the
+            // failure is ours and says so as it does over sockets.
+            const PaceVerdict verdict = overdue_verdict(c, result);
+            if (verdict != PaceVerdict::Fine) {
+                c->overdue = true;
+                error = pace_failure_text(verdict, pace_rules());
+            }
+            error_text(c, error.c_str());
         }
         http_emit(NE_CLOSING, c, 0, nullptr);
         c->transfer_owned = false;
@@ -277,8 +306,12 @@ void shutdown() {
     st.loop = nullptr;
 }
 
-bool start(HttpConnection* c, const RequestSettings& settings, int watchdog_ms) {
+bool start(HttpConnection* c, const ClientSettings& client_settings) {
     State& st = state();
+    const RequestSettings& settings = client_settings.request;
+    const long watchdog_ms = client_settings.watchdog_period;
+    const PaceRules& pace = client_settings.pace;
+    st.pace = pace;
     if (!ensure_multi()) {
         error_text(c, "Unable to start the transfer.");
         return false;
@@ -312,10 +345,20 @@ bool start(HttpConnection* c, const RequestSettings& settings, int watchdog_ms) 
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (const char* ca = std::getenv(kCaFileVariable); ca != nullptr && *ca != 0)
         curl_easy_setopt(e, CURLOPT_CAINFO, ca);
-    // The watchdog's limits: two periods to connect, eleven without data.
+    // The watchdog's limits: two periods to connect, eleven without data;
+    // and the pace of net/transfer_pace.h: a download's lowest speed, a page's
+    // deadline (what the redirects before took counts too).
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, 2L * watchdog_ms);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, 11L * watchdog_ms / 1000));
+    if (c->output_file_name.empty()) {
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, 11L * watchdog_ms / 1000));
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
+                         static_cast<long>(pace_deadline_left_ms(c->pace, pace, PaceClock::now())));
+    } else {
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(pace.lowest_speed));
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
+                         std::max(1L, static_cast<long>(pace.speed_window_ms / 1000)));
+    }
     if ((c->flags & HF_HEAD) != 0) curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     if (post) {
         curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.c_str());

@@ -6,6 +6,7 @@
 // through http_complete when libcurl ends it.
 #pragma once
 
+#include "net/client_settings.h"
 #include "net/http_client.h"
 
 namespace platform {
@@ -24,7 +25,7 @@ void shutdown();
 // Starts the transfer of the connection's address (its `request`, which
 // says whether it is one for this service) with the client's settings;
 // false (with an error text sent) when it cannot start.
-bool start(HttpConnection* c, const RequestSettings& settings, int watchdog_ms);
+bool start(HttpConnection* c, const ClientSettings& client_settings);
 
 // Ends the connection's transfer without completing it (cancel, removal).
 void stop(HttpConnection* c);

@@ -71,6 +71,8 @@ SettingTable config_table(Preferences& p) {
         {&p.proxy_password, "hpass"},
         {&p.proxy_port, "hport"},
         {&p.download_limit_mb, "maxdownload"},
+        {&p.page_limit_kb, "maxpage"},
+        {&p.fetch_deadline_s, "maxtime"},
     };
 }
 

@@ -70,6 +70,8 @@ struct Preferences {
     TextSetting proxy_password;
     int32_t proxy_port = 80;
     int32_t download_limit_mb = 4096;  // the most one download may write
+    int32_t page_limit_kb = 8192;      // larger pages are not harvested
+    int32_t fetch_deadline_s = 120;    // the longest a page fetch may take
 };
 
 // The process-wide values.

@@ -431,8 +431,9 @@ TEST_F(DownloadJobsTest, VerifyingReportsEachAnswer) {
 }
 
 TEST_F(DownloadJobsTest, VerifyingReportsTimeOuts) {
+    // The header block never ends (a HEAD answer is whole at its end).
     server_.route("/stall.mp3",
-                  Route{{"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n"}, Behaviour::StallAfter});
+                  Route{{"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n"}, Behaviour::StallAfter});
     server_.route("/silent.mp3", Route{{""}, Behaviour::NeverAnswer});
     net::http_set_tick(20);
     project::ProjectNode* stall = link("stall", server_.url("/stall.mp3"));

@@ -62,8 +62,9 @@ TEST_F(VerifyTest, OutcomesBecomeStatuses) {
     server_.route("/moved.mp3", FixtureServer::answer(301, "", "Location: /ok2.mp3\r\n"));
     server_.route("/ok2.mp3", FixtureServer::answer(200, ""));
     server_.route("/loop.mp3", FixtureServer::answer(302, "", "Location: /loop.mp3\r\n"));
+    // The header block never ends (a HEAD answer is whole at its end).
     server_.route("/stall.mp3",
-                  Route{{"HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\n"}, Behaviour::StallAfter});
+                  Route{{"HTTP/1.0 200 OK\r\nContent-Length: 9\r\n"}, Behaviour::StallAfter});
     server_.route("/page.html", FixtureServer::answer(200, ""));
     net::http_set_tick(20);
     // A port nobody listens on: the connection is refused.

@@ -100,6 +100,29 @@ TEST_F(LinkCommandsTest, SpiderPrintsFilesAndPageLinks) {
     EXPECT_NE(read_file("home/default.mws").find("KEYWORDS=rock,jazz\n"), std::string::npos);
 }
 
+// The limits of config.ini reach the crawl: a page over maxpage (in
+// kilobytes) is not harvested and is kept out; one that takes longer than
+// maxtime (in seconds) fails, though it never stops sending.
+TEST_F(LinkCommandsTest, SpiderKeepsToTheConfiguredPageSizeAndTime) {
+    write_file("home/config.ini", "maxpage=1\nmaxtime=1\n");
+    page("/index.html", "<a href=/big.html>Big</a><a href=/slow.html>Slow</a>");
+    page("/big.html", "<a href=/hidden.mp3>Hidden</a>" + std::string(2000, ' '));
+    // Thirty seconds of drops, then a whole page, were it waited for.
+    server_.route("/slow.html",
+                  test_support::Route{{"HTTP/1.0 200 OK\r\n\r\n<a href=/late.mp3>L</a>"},
+                                      test_support::Behaviour::Drip,
+                                      100,
+                                      300});
+    Result r =
+        run({"--log", "spider", server_.url("/index.html"), "--depth", "2", "--limit", "domain"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(read_file("home/Default.log")
+                  .find("File Ignored, Too Large.\nLink<" + server_.url("/big.html") + ">"),
+              std::string::npos);
+    EXPECT_NE(read_file("home/config.ini").find("\nmaxpage=1\nmaxtime=1\n"), std::string::npos);
+}
+
 TEST_F(LinkCommandsTest, SpiderBadInput) {
     const std::vector<std::vector<std::string>> bad = {
         {"spider"},

@@ -19,14 +19,18 @@ namespace {
 using crawl_test::RecordingOwner;
 using test_support::FixtureServer;
 
+constexpr int64_t kLimit = 150000;
+
 class CrawlSessionTest : public test_support::DataDirTest {
   protected:
     void SetUp() override {
         DataDirTest::SetUp();
         net::http_init(&loop_, "Test", nullptr);
         crawl::set_crawl_stop(false);
+        crawl::set_page_limit(kLimit);  // pages over it are made quickly
     }
     void TearDown() override {
+        crawl::set_page_limit(0);
         net::http_shutdown();
         crawl::CrawlClass::instance().Finish_Crawl();
         crawl::CrawlClass::instance().Clear_Sets();
@@ -166,7 +170,7 @@ TEST_F(CrawlSessionTest, FailedPagesAreReportedAndDone) {
 }
 
 TEST_F(CrawlSessionTest, TooLargePagesAreNeverFetchedAgain) {
-    std::string big = "<a href=a.html>a</a>" + std::string(crawl::kMaxPageBody - 19, ' ');
+    std::string big = "<a href=a.html>a</a>" + std::string(kLimit - 19, ' ');
     server_.route("/big.html", FixtureServer::answer(200, big));
     server_.route("/a.html", page("a"));
     server_.route("/start.html", page("<a href=big.html>big</a>"));
@@ -184,8 +188,40 @@ TEST_F(CrawlSessionTest, TooLargePagesAreNeverFetchedAgain) {
     EXPECT_NE(test_support::read_file("Default.log").find(expected), std::string::npos);
 }
 
+// Today's pages are large: one of 2 MB is read to its last link. A page
+// that never ends is kept only up to the limit, so that each connection
+// holds at most a page's worth; it is judged too large and kept out.
+TEST_F(CrawlSessionTest, LargePagesAreHarvestedAndEndlessOnesStopAtTheLimit) {
+    crawl::set_page_limit(0);  // the default
+    server_.route("/big.html", page("<a href=first.html>f</a>" + std::string(2 << 20, ' ') +
+                                    "<a href=last.html>l</a>"));
+    server_.route("/start.html", page("<a href=big.html>b</a>"));
+    ASSERT_TRUE(crawl({"/start.html"}, 1));
+    std::vector<std::string> found;
+    for (const auto& f : owner_.found) found.push_back(f.url);
+    EXPECT_EQ(found, (std::vector<std::string>{server_.url("/big.html"), server_.url("/first.html"),
+                                               server_.url("/last.html")}));
+
+    crawl::set_page_limit(kLimit);
+    server_.route("/endless.html",
+                  test_support::Route{{"HTTP/1.0 200 OK\r\n\r\n<html><a href=a.html>a</a>"},
+                                      test_support::Behaviour::Endless});
+    server_.route("/start.html", page("<a href=endless.html>e</a>"));
+    owner_.found.clear();
+    owner_.finished = 0;
+    ASSERT_TRUE(crawl({"/start.html"}));
+    EXPECT_EQ(owner_.found.size(), 1u);  // the link to endless.html, nothing of it
+    EXPECT_NE(test_support::read_file("Default.log")
+                  .find("File Ignored, Too Large.\nLink<" + server_.url("/endless.html") + ">"),
+              std::string::npos);
+    const std::size_t before = requested().size();
+    owner_.finished = 0;
+    ASSERT_TRUE(crawl({"/start.html"}));
+    EXPECT_EQ(requested().size(), before + 1);  // the start page alone
+}
+
 TEST_F(CrawlSessionTest, TheIgnoreStoreKeepsOutOnlyPagesReadForTheirLinks) {
-    std::string big = "<a href=a.html>a</a>" + std::string(crawl::kMaxPageBody - 19, ' ');
+    std::string big = "<a href=a.html>a</a>" + std::string(kLimit - 19, ' ');
     server_.route("/big.html", FixtureServer::answer(200, big));
     owner_.follow = false;  // the start of the page that a partial fetch reads links a.html
     crawl::CrawlClass& s = crawl::CrawlClass::instance();

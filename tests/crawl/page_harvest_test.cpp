@@ -30,13 +30,19 @@ crawl::CrawlPage page_at(const char* url, int32_t depth = 0) {
     return p;
 }
 
+constexpr int64_t kLimit = 150000;
+
 class HarvestTest : public test_support::DataDirTest {
   protected:
     void SetUp() override {
         DataDirTest::SetUp();
         owner_.follow = false;
+        // The size cases are stated at a configured limit: a hostile page
+        // that fills it is made quickly.
+        crawl::set_page_limit(kLimit);
     }
     void TearDown() override {
+        crawl::set_page_limit(0);
         crawl::CrawlClass::instance().Finish_Crawl();
         crawl::CrawlClass::instance().Clear_Sets();
         DataDirTest::TearDown();
@@ -389,7 +395,7 @@ TEST_F(HarvestTest, FollowingNeedsScopeAnswerAndNoFragment) {
 TEST_F(HarvestTest, TooLargePagesGoToTheIgnoreStore) {
     crawl::CrawlClass& session = crawl::CrawlClass::instance();
     ASSERT_TRUE(session.Start_Crawl(&owner_, "", crawl::kScopeNone, 2));
-    std::string fill(crawl::kMaxPageBody - 20, ' ');
+    std::string fill(kLimit - 20, ' ');
     std::string exact = "<a href=a.html>a</a>" + fill;
     ASSERT_EQ(exact.size(), 150000u);
     EXPECT_TRUE(harvest(exact));
@@ -422,7 +428,7 @@ TEST_F(HarvestTest, HostileMarkupYieldsOnlyTheLinksItSpells) {
     for (int i = 0;; ++i) {
         const std::string file = "p" + std::to_string(i) + ".html";
         const std::string anchor = "<a href=" + file + ">t";
-        if (unclosed.size() + anchor.size() > static_cast<std::size_t>(crawl::kMaxPageBody)) break;
+        if (unclosed.size() + anchor.size() > static_cast<std::size_t>(kLimit)) break;
         unclosed += anchor;
         each_named_t.emplace_back("t", "http://site.test/music/" + file);
     }
@@ -433,7 +439,7 @@ TEST_F(HarvestTest, HostileMarkupYieldsOnlyTheLinksItSpells) {
     };
     const Row rows[] = {
         {"unclosed anchors", unclosed, each_named_t},
-        {"nothing but tag openings", std::string(crawl::kMaxPageBody, '<'), {}},
+        {"nothing but tag openings", std::string(kLimit, '<'), {}},
         {"tags opened inside tags, an address cut off",
          "<a href=\"x.html\"<img src=<frame src=>>><tr></tr></tr></li><a href=",
          {{"No Title", "http://site.test/music/x.html"}}},

@@ -21,6 +21,8 @@ TEST(CompletionPolicy, AnswersAreClassified) {
         uint16_t expected_flags;
         AnswerStep step;
         bool cut_short = false;
+        bool overdue = false;
+        bool refused = false;
     };
     using namespace net;  // the flag names
     const Case cases[] = {
@@ -28,7 +30,11 @@ TEST(CompletionPolicy, AnswersAreClassified) {
         {HF_HEAD, 200, true, false, false, true, HF_HEAD | HF_OK, AnswerStep::TellOwner},
         {0, 301, true, false, false, true, HF_MOVED | HF_FAILED, AnswerStep::TellOwner},
         {0, 302, true, false, false, true, HF_MOVED | HF_FAILED, AnswerStep::TellOwner},
-        {0, 303, true, false, false, true, HF_FAILED, AnswerStep::TellOwner},
+        {0, 303, true, false, false, true, HF_MOVED | HF_FAILED, AnswerStep::TellOwner},
+        {0, 307, true, false, false, true, HF_MOVED | HF_FAILED, AnswerStep::TellOwner},
+        {0, 308, true, false, false, true, HF_MOVED | HF_FAILED, AnswerStep::TellOwner},
+        // A redirect to an address that is not fetched is no move.
+        {0, 302, true, false, false, true, HF_FAILED, AnswerStep::TellOwner, false, false, true},
         {0, 304, true, false, false, true, HF_FAILED, AnswerStep::TellOwner},
         {0, 404, true, false, false, true, HF_FAILED, AnswerStep::TellOwner},
         // A stall after the header: the time-out stays beside the outcome.
@@ -46,6 +52,11 @@ TEST(CompletionPolicy, AnswersAreClassified) {
         // A body short of its Content-Length is no answer, nor is a 404's.
         {0, 200, true, false, false, true, HF_FAILED, AnswerStep::TellOwner, true},
         {0, 404, true, false, false, true, HF_FAILED, AnswerStep::TellOwner, true},
+        // Past its deadline or below its lowest speed: a time-out, never an answer.
+        {HF_TIMEOUT | HF_FAILED, 200, true, false, false, true, HF_TIMEOUT | HF_FAILED,
+         AnswerStep::TellOwner, false, true},
+        {HF_TIMEOUT | HF_FAILED, 302, true, false, false, true, HF_TIMEOUT | HF_FAILED,
+         AnswerStep::TellOwner, false, true},
     };
     for (const Case& c : cases) {
         AnswerFacts facts;
@@ -56,6 +67,8 @@ TEST(CompletionPolicy, AnswersAreClassified) {
         facts.proxy_user = c.user;
         facts.has_callback = c.callback;
         facts.cut_short = c.cut_short;
+        facts.overdue = c.overdue;
+        facts.redirect_refused = c.refused;
         const AnswerVerdict v = judge_answer(facts);
         EXPECT_EQ(flag_names(v.flags), flag_names(c.expected_flags))
             << flag_names(c.flags) << " " << c.status;

@@ -287,8 +287,7 @@ TEST_F(HttpClientTest, ProxyAuthenticationIsRetriedOnceWithTheCredential) {
     std::vector<std::string> requests = proxy.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(
-        requests[0].rfind("GET http://example.test/page HTTP/1.0\r\nConnection: Keep-Alive\r\n", 0),
-        0u);
+        requests[0].rfind("GET http://example.test/page HTTP/1.0\r\nConnection: close\r\n", 0), 0u);
     EXPECT_EQ(requests[0].find("Proxy-Authorization"), std::string::npos);
     EXPECT_NE(requests[1].find("Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n"),
               std::string::npos);

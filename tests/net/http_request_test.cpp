@@ -56,7 +56,8 @@ TEST(HttpRequest, TargetsDirectAndProxied) {
         std::string proxied = compose(http_proxy(), c.url, false);
         EXPECT_EQ(proxied.substr(0, proxied.find(" HTTP/1.0")), std::string("GET ") + c.proxied)
             << c.url;
-        EXPECT_NE(proxied.find("Connection: Keep-Alive\r\n"), std::string::npos);
+        // One request per connection, to a proxy as to a server.
+        EXPECT_NE(proxied.find("Connection: close\r\n"), std::string::npos);
     }
     // Through a SOCKS tunnel the request is the direct one.
     for (int32_t type : {net::PROXY_SOCKS4, net::PROXY_SOCKS5}) {

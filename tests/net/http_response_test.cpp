@@ -78,4 +78,51 @@ TEST(HttpResponse, RedirectTargets) {
     EXPECT_EQ(net::redirect_target(long_location, "http://h/")->size(), net::kMaxLocation);
 }
 
+// The Location header as servers send it today, and where it leads.
+TEST(HttpResponse, RedirectsAsServersSendThem) {
+    using Kind = net::Redirect::Kind;
+    const std::string page = "http://h/a/b/c.html";
+    struct Case {
+        const char* what;
+        std::string answer;  // after the status line
+        std::string url;
+        Kind kind;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"no blank after the colon", "Location:/new\r\n\r\n", page, Kind::Follow, "http://h/new"},
+        {"a tab and any case", "location:\t/new\t\r\n\r\n", page, Kind::Follow, "http://h/new"},
+        {"bare line feeds", "Location: /new\n\n", page, Kind::Follow, "http://h/new"},
+        {"Content-Location is not Location", "Content-Location: /other\r\n\r\n", page, Kind::None,
+         ""},
+        {"nor is its address the body's", "Content-Location: http://c/x\r\nLocation: /new\r\n\r\n",
+         page, Kind::Follow, "http://h/new"},
+        {"only at the start of a line", "X-Location: /x\r\n\r\n", page, Kind::None, ""},
+        {"only in the header block", "A: b\r\n\r\nLocation: /x\r\n", page, Kind::None, ""},
+        {"an empty Location is no redirect", "Location: \r\nNext: http://x/\r\n\r\n", page,
+         Kind::None, ""},
+        {"protocol-relative", "Location: //other.example/p\r\n\r\n", page, Kind::Follow,
+         "http://other.example/p"},
+        {"protocol-relative from https", "Location: //other.example/p\r\n\r\n", "https://h/a.html",
+         Kind::Follow, "https://other.example/p"},
+        {"dot segments", "Location: ../up?q=1\r\n\r\n", page, Kind::Follow, "http://h/a/up?q=1"},
+        {"a query alone", "Location: ?page=2\r\n\r\n", page, Kind::Follow,
+         "http://h/a/b/c.html?page=2"},
+        {"mailto", "Location: mailto:a@h\r\n\r\n", page, Kind::Refused, "mailto:a@h"},
+        {"ftp", "Location: ftp://h/f.mp3\r\n\r\n", page, Kind::Refused, "ftp://h/f.mp3"},
+        {"javascript", "Location: javascript:go()\r\n\r\n", page, Kind::Refused, "javascript:go()"},
+        {"from the body, up to the end of the address", "\r\n<a href=\"http://x/y?a=1\">here</a>",
+         page, Kind::Follow, "http://x/y?a=1"},
+        {"from the body, without the sentence's full stop", "\r\nMoved to http://x/y.", page,
+         Kind::Follow, "http://x/y"},
+        {"from the body, https", "\r\nsee <https://x/s>", page, Kind::Follow, "https://x/s"},
+        {"from the body, only with a host", "\r\nhttp:// nothing", page, Kind::None, ""},
+    };
+    for (const Case& c : cases) {
+        const net::Redirect r = net::find_redirect("HTTP/1.1 301 Moved\r\n" + c.answer, c.url);
+        EXPECT_EQ(r.kind, c.kind) << c.what;
+        EXPECT_EQ(r.target, c.target) << c.what;
+    }
+}
+
 }  // namespace

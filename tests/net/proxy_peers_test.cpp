@@ -71,7 +71,7 @@ TEST_F(ProxyPeersTest, TinyproxyWithBasicAuthentication) {
     EXPECT_EQ(o.redirects, 1);
     ASSERT_EQ(sent_headers_.size(), 2u);
     for (const std::string& h : sent_headers_)
-        EXPECT_EQ(h.rfind("HTTP/1.0\r\nConnection: Keep-Alive\r\n", 0), 0u) << h;
+        EXPECT_EQ(h.rfind("HTTP/1.0\r\nConnection: close\r\n", 0), 0u) << h;
     EXPECT_EQ(sent_headers_[0].find("Proxy-Authorization"), std::string::npos);
     EXPECT_NE(sent_headers_[1].find("Proxy-Authorization: Basic YWxpY2U6czNjcmV0\r\n"),
               std::string::npos);

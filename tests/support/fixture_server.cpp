@@ -86,6 +86,18 @@ void FixtureServer::serve(net::LoopbackServer::Exchange& exchange) {
             exchange.send(answer);
             break;
         }
+        case Behaviour::Drip: {
+            // A server that never quite stops: the watchdog, which waits for
+            // silence, never ends it.
+            bool sent = exchange.send(answer);
+            for (int i = 0;
+                 sent && !exchange.stopping() && (route.drip_count == 0 || i < route.drip_count);
+                 ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(route.drip_ms));
+                sent = exchange.send(" ");
+            }
+            break;
+        }
         case Behaviour::Endless: {
             exchange.send(answer);
             std::string chunk(16384, 'x');

@@ -20,11 +20,14 @@ enum class Behaviour {
     StallAfter,   // send the answer, then keep the connection open silently
     Endless,      // send the answer, then bytes without end
     Held,         // send the answer once the test releases the route
+    Drip,         // send the answer, then one blank every drip_ms, drip_count times
 };
 
 struct Route {
     std::vector<std::string> answers;  // raw bytes: status line, headers, body
     Behaviour behaviour = Behaviour::Answer;
+    int drip_ms = 50;
+    int drip_count = 0;  // then the connection closes; 0: until the server stops
 };
 
 class FixtureServer {
