@@ -37,6 +37,28 @@ int32_t next_bracket(const char* text, int32_t from) {
     return from + static_cast<int32_t>(std::strcspn(text + from, "<>"));
 }
 
+// Offset of the ">" (or "<") that ends the tag at from, as a browser reads
+// it: a quoted attribute value runs to its own quote, brackets included
+// ("<a href='x.html' title='a > b'>"). A quote that is never closed is not
+// followed to the end of the page: the tag then ends at the next bracket,
+// as if the quote were not there.
+int32_t tag_end(const char* text, int32_t from, int32_t length) {
+    int32_t i = from + 1;
+    while (i < length) {
+        const char c = text[i];
+        if (c == '<' || c == '>') return i;
+        ++i;
+        if (c != '=') continue;
+        while (i < length && is_space(text[i])) ++i;
+        if (i >= length || !is_quote(text[i])) continue;
+        const void* close =
+            std::memchr(text + i + 1, text[i], static_cast<std::size_t>(length - i - 1));
+        if (close == nullptr) return next_bracket(text, from + 1);
+        i = static_cast<int32_t>(static_cast<const char*>(close) - text) + 1;
+    }
+    return length;
+}
+
 // The value that starts right after an "=" at offset i of the tag text.
 bool read_value(std::string_view tag, std::size_t i, std::string_view& value) {
     std::size_t n = tag.size();
@@ -45,10 +67,7 @@ bool read_value(std::string_view tag, std::size_t i, std::string_view& value) {
     if (k < n && is_quote(tag[k])) {
         char quote = tag[k];
         std::size_t end = k + 1;
-        while (end < n && tag[end] != quote) {
-            if (tag[end] == '>') return false;
-            ++end;
-        }
+        while (end < n && tag[end] != quote) ++end;
         value = tag.substr(k + 1, end - k - 1);
         return true;
     }
@@ -159,10 +178,19 @@ bool HtmlTokenizer::next() {
         position_ = at < last ? at : last;
     }
     if (position_ >= length_) return true;
-    if (p[position_] == '<' || p[position_] == '>') ++position_;
-    position_ = next_bracket(p, position_);
+    if (at_tag()) {
+        position_ = tag_end(p, position_, length_);
+    } else {
+        if (p[position_] == '<' || p[position_] == '>') ++position_;
+        position_ = next_bracket(p, position_);
+    }
     while (position_ < length_ && p[position_] == '>') ++position_;
     return identify();
+}
+
+bool HtmlTokenizer::at_tag() const {
+    return known_ && id_ != kTagText && id_ != kTagComment && position_ < length_ &&
+           chars()[position_] == '<';
 }
 
 bool HtmlTokenizer::seek(int32_t offset) {
@@ -177,7 +205,9 @@ std::string_view HtmlTokenizer::token_view() {
     if (!captured_) {
         const char* p = chars();
         int32_t end = position_;
-        if (end < length_) {
+        if (at_tag()) {
+            end = tag_end(p, end, length_);
+        } else if (end < length_) {
             if (p[end] == '<' || p[end] == '>') ++end;
             end = next_bracket(p, end);
         }

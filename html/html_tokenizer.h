@@ -61,6 +61,8 @@ class HtmlTokenizer {
 
   private:
     bool identify();
+    // The token is a known tag, whose end quoted values may move.
+    bool at_tag() const;
     const char* chars() const { return text_.Text(); }
 
     core::t_string text_;

@@ -227,6 +227,9 @@ TEST_F(HarvestTest, LinksGoWhereABrowserGoes) {
          "http://site.test/up/x.mp3", nullptr},
         {kPageUrl, "<base href=\"javascript:alert(1)\"><a href=\"x.mp3\">",
          "http://site.test/music/x.mp3", nullptr},
+        // A ">" inside a quoted value does not end the tag.
+        {kPageUrl, "<a title=\"a > b\" href=\"x>y.html\">", "http://site.test/music/x>y.html",
+         nullptr},
         // Other schemes are never made into an address of the site.
         {kPageUrl, "<a href=\"javascript:void(0)\">", nullptr, "javascript:void(0)"},
         {kPageUrl, "<a href=\"mailto:me@site.test\">", nullptr, "mailto:me@site.test"},

@@ -128,7 +128,9 @@ TEST(HtmlTokenizer, Attribute) {
         {"<img src='a \"b\" c.jpg'>", "src", true, "a \"b\" c.jpg"},
         // A quote that never closes runs to the end of the tag text.
         {"<a href=\"x y>", "href", true, "x y"},
-        {"<a href=\"a>b\">", "href", true, "a"},
+        // A quoted value runs to its own quote, brackets and all.
+        {"<a href=\"a>b\">", "href", true, "a>b"},
+        {"<img alt='x < y' src=\"if(a>b)\">", "src", true, "if(a>b)"},
         // The name is found only where it stands as an attribute name.
         {"<a title='href' href=z>", "href", true, "z"},
         {"<a title=\"x href=bad\" href=good>", "href", true, "good"},
