@@ -128,7 +128,8 @@ void MainPage::set_up_results() {
     // The URL says most of a found file: it gets the room, and long addresses
     // lose their middle rather than the file name at their end.
     results_view_->setTextElideMode(Qt::ElideMiddle);
-    static constexpr std::array<int, ResultsModel::kColumns> widths = {40, 180, 50, 360, 250};
+    // The date text of the Size column fits whole.
+    static constexpr std::array<int, ResultsModel::kColumns> widths = {40, 180, 80, 360, 250};
     for (int c = 0; c < ResultsModel::kColumns; ++c) {
         results_view_->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
     }
@@ -273,7 +274,8 @@ void MainPage::show_details() {
         n != nullptr ? QString::fromStdString(n->name) : QString(),
         n != nullptr ? QString::fromStdString(n->url) : QString(),
         n != nullptr ? QString::fromStdString(n->source) : QString(),
-        n != nullptr ? QString::number(n->size) : QString()};
+        // 0 is a size not known yet (and every folder's): shown as nothing.
+        n != nullptr && n->size != 0 ? QString::number(n->size) : QString()};
     for (std::size_t i = 0; i < texts.size(); ++i) {
         fields_[kName + i].edit->setText(texts[i]);
         fields_[kName + i].edit->setEnabled(n != nullptr);
