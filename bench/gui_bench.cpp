@@ -68,17 +68,19 @@ double longest_gap(QWidget& shown, Feed feed) {
     clock.start();
     qint64 last = clock.nsecsElapsed();
     qint64 longest = 0;
-    bool done = false;
+    struct {
+        bool done = false;
+    } feeding;
     QTimer turn;
     turn.setInterval(0);
     QObject::connect(&turn, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         longest = std::max(longest, now - last);
         last = now;
-        if (!done) done = !feed();
+        if (!feeding.done) feeding.done = !feed();
     });
     turn.start();
-    while (!done) {
+    while (!feeding.done) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         shown.repaint();  // a turn ends with the window drawn, as on screen
         const qint64 now = clock.nsecsElapsed();

@@ -148,15 +148,15 @@ void MainWindow::build_menu() {
     viewer->setEnabled(false);
     help->addSeparator();
     struct Page {
-        int id;
         const char* text;
+        int id;
         app::WebPage page;
     };
-    const Page pages[] = {{255, "File F&ormats", app::WebPage::kFormats},
-                          {256, "&Search Engines", app::WebPage::kEngines},
-                          {1412, "&FAQ", app::WebPage::kFaq},
-                          {257, "&Support", app::WebPage::kSupport},
-                          {258, "&Home", app::WebPage::kHome}};
+    const Page pages[] = {{"File F&ormats", 255, app::WebPage::kFormats},
+                          {"&Search Engines", 256, app::WebPage::kEngines},
+                          {"&FAQ", 1412, app::WebPage::kFaq},
+                          {"&Support", 257, app::WebPage::kSupport},
+                          {"&Home", 258, app::WebPage::kHome}};
     for (const Page& p : pages) {
         const app::WebPage page = p.page;
         connect(add_command(help, p.id, p.text), &QAction::triggered, this,

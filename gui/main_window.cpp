@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTimer>
 
 #include "app/interface_texts.h"
 #include "app/job_control.h"
@@ -55,6 +54,8 @@ MainWindow::MainWindow()
     statusBar()->addPermanentWidget(busy_);
     show_counters({});
 
+    startup_check_.setSingleShot(true);
+    connect(&startup_check_, &QTimer::timeout, this, &MainWindow::startup_check);
     build_menu();
     build_tool_bar();
     connect(page_, &MainPage::commands_changed, this, &MainWindow::update_commands);
@@ -160,7 +161,7 @@ void MainWindow::message_box(const std::string& caption, const std::string& text
 
 void MainWindow::database_too_large() {
     // The check runs once the window shows, as a command posted to itself.
-    QTimer::singleShot(0, this, &MainWindow::startup_check);
+    startup_check_.start(0);
 }
 
 void MainWindow::startup_check() {

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QTimer>
 #include <functional>
 #include <string>
 
@@ -76,6 +77,7 @@ class MainWindow : public QMainWindow, public app::FrontEnd {
     QLabel* status_text_;
     QLabel* counters_;
     QLabel* busy_;
+    QTimer startup_check_;  // the check posted to run once the window shows
     bool closed_ = false;
 };
 

@@ -104,35 +104,35 @@ TEST_F(MainWindowRulesTest, ButtonsFollowTheSelectedNode) {
 TEST_F(MainWindowRulesTest, ContextMenuItemsAreGreyedByTheirRules) {
     struct Case {
         const char* name;
-        MenuItem item;
         app::MenuContext context;
+        MenuItem item;
         bool greyed;
     };
     const Case cases[] = {
-        {"Copy off any item", MenuItem::kCopy, on(nullptr), true},
-        {"Delete off any item", MenuItem::kDelete, on(nullptr), true},
-        {"Open off any item", MenuItem::kOpen, on(nullptr), true},
-        {"Copy on a file", MenuItem::kCopy, on(file), false},
-        {"Copy on the root", MenuItem::kCopy, on(root), true},
-        {"Delete on the root", MenuItem::kDelete, on(root), true},
-        {"Delete on a folder", MenuItem::kDelete, on(folder), false},
-        {"Open on a file", MenuItem::kOpen, on(file), false},
-        {"Open on a folder", MenuItem::kOpen, on(folder), true},
-        {"Open on a URL link", MenuItem::kOpen, on(url), true},
-        {"Open on the root", MenuItem::kOpen, on(root), true},
-        {"Verify while a job runs", MenuItem::kVerify, on(file, file, true, true), true},
-        {"Verify when idle", MenuItem::kVerify, on(file, file, true, false), false},
-        {"Download while a job runs", MenuItem::kDownload, on(file, file, true, true), true},
-        {"Refresh while a job runs", MenuItem::kRefresh, on(folder, folder, false, true), true},
-        {"Refresh on an empty folder", MenuItem::kRefresh, on(empty), true},
-        {"Refresh on a folder", MenuItem::kRefresh, on(folder), false},
-        {"Paste with nothing to paste", MenuItem::kPaste, on(file, file, false, false, true), true},
-        {"Paste with something", MenuItem::kPaste, on(file, file, false, false, false), false},
-        {"New in the list of a URL link", MenuItem::kNew, on(file, url, true), true},
-        {"New in the list of the root", MenuItem::kNew, on(nullptr, root, true), true},
-        {"New in the list of a folder", MenuItem::kNew, on(nullptr, folder, true), false},
-        {"New in the tree on the root", MenuItem::kNew, on(root, root, false), false},
-        {"Select All always", MenuItem::kSelectAll, on(nullptr), false},
+        {"Copy off any item", on(nullptr), MenuItem::kCopy, true},
+        {"Delete off any item", on(nullptr), MenuItem::kDelete, true},
+        {"Open off any item", on(nullptr), MenuItem::kOpen, true},
+        {"Copy on a file", on(file), MenuItem::kCopy, false},
+        {"Copy on the root", on(root), MenuItem::kCopy, true},
+        {"Delete on the root", on(root), MenuItem::kDelete, true},
+        {"Delete on a folder", on(folder), MenuItem::kDelete, false},
+        {"Open on a file", on(file), MenuItem::kOpen, false},
+        {"Open on a folder", on(folder), MenuItem::kOpen, true},
+        {"Open on a URL link", on(url), MenuItem::kOpen, true},
+        {"Open on the root", on(root), MenuItem::kOpen, true},
+        {"Verify while a job runs", on(file, file, true, true), MenuItem::kVerify, true},
+        {"Verify when idle", on(file, file, true, false), MenuItem::kVerify, false},
+        {"Download while a job runs", on(file, file, true, true), MenuItem::kDownload, true},
+        {"Refresh while a job runs", on(folder, folder, false, true), MenuItem::kRefresh, true},
+        {"Refresh on an empty folder", on(empty), MenuItem::kRefresh, true},
+        {"Refresh on a folder", on(folder), MenuItem::kRefresh, false},
+        {"Paste with nothing to paste", on(file, file, false, false, true), MenuItem::kPaste, true},
+        {"Paste with something", on(file, file, false, false, false), MenuItem::kPaste, false},
+        {"New in the list of a URL link", on(file, url, true), MenuItem::kNew, true},
+        {"New in the list of the root", on(nullptr, root, true), MenuItem::kNew, true},
+        {"New in the list of a folder", on(nullptr, folder, true), MenuItem::kNew, false},
+        {"New in the tree on the root", on(root, root, false), MenuItem::kNew, false},
+        {"Select All always", on(nullptr), MenuItem::kSelectAll, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(app::greyed(c.item, c.context), c.greyed) << c.name;
@@ -141,27 +141,27 @@ TEST_F(MainWindowRulesTest, ContextMenuItemsAreGreyedByTheirRules) {
 
 TEST_F(MainWindowRulesTest, ImagesFollowStatusTypeAndExtension) {
     struct Case {
-        int16_t type;
         const char* url;
+        int16_t type;
         uint16_t status;
         int row, tree;
     };
     const Case cases[] = {
-        {project::kFileLink, "http://h/a.MP3", 0, app::kRowPlain, app::kTreeMp3},
-        {project::kFileLink, "http://h/a.m3u", 0x200, app::kRowPlain, app::kTreeMp3Sample},
-        {project::kFileLink, "http://h/a.mpa", 0x4, app::kRowFound, app::kTreeMp3},
-        {project::kFileLink, "http://h/a.mp2", 0x84, app::kRowFoundUnverified, app::kTreeMp2},
-        {project::kFileLink, "http://h/a.mp2", 0x200, app::kRowPlain, app::kTreeMp2Sample},
-        {project::kFileLink, "http://h/a.rm", 0x8, app::kRowFailed, app::kTreeRa},
-        {project::kFileLink, "http://h/a.ra", 0x288, app::kRowFailedUnverified, app::kTreeRaSample},
-        {project::kFileLink, "http://h/a.mid", 0x1008, app::kRowFlagged, app::kTreeMid},
-        {project::kFileLink, "http://h/a.wav", 0, app::kRowPlain, app::kTreeWav},
-        {project::kFileLink, "http://h.mp3/file", 0, app::kRowPlain, app::kTreeOther},
-        {project::kFileLink, "", 0, app::kRowPlain, app::kTreeOther},
-        {project::kUrlLink, "http://h/", 0x4, app::kRowFound, app::kTreeUrl},
-        {project::kUrlLink, "http://h/", 0x8, app::kRowFailed, app::kTreeUrlFailed},
-        {project::kFolder, "", 0x4, app::kRowPlain, app::kTreeFolder},
-        {project::kSearchRoot, "", 0, app::kRowPlain, app::kTreeFolder},
+        {"http://h/a.MP3", project::kFileLink, 0, app::kRowPlain, app::kTreeMp3},
+        {"http://h/a.m3u", project::kFileLink, 0x200, app::kRowPlain, app::kTreeMp3Sample},
+        {"http://h/a.mpa", project::kFileLink, 0x4, app::kRowFound, app::kTreeMp3},
+        {"http://h/a.mp2", project::kFileLink, 0x84, app::kRowFoundUnverified, app::kTreeMp2},
+        {"http://h/a.mp2", project::kFileLink, 0x200, app::kRowPlain, app::kTreeMp2Sample},
+        {"http://h/a.rm", project::kFileLink, 0x8, app::kRowFailed, app::kTreeRa},
+        {"http://h/a.ra", project::kFileLink, 0x288, app::kRowFailedUnverified, app::kTreeRaSample},
+        {"http://h/a.mid", project::kFileLink, 0x1008, app::kRowFlagged, app::kTreeMid},
+        {"http://h/a.wav", project::kFileLink, 0, app::kRowPlain, app::kTreeWav},
+        {"http://h.mp3/file", project::kFileLink, 0, app::kRowPlain, app::kTreeOther},
+        {"", project::kFileLink, 0, app::kRowPlain, app::kTreeOther},
+        {"http://h/", project::kUrlLink, 0x4, app::kRowFound, app::kTreeUrl},
+        {"http://h/", project::kUrlLink, 0x8, app::kRowFailed, app::kTreeUrlFailed},
+        {"", project::kFolder, 0x4, app::kRowPlain, app::kTreeFolder},
+        {"", project::kSearchRoot, 0, app::kRowPlain, app::kTreeFolder},
     };
     for (const Case& c : cases) {
         const auto n = make(c.type, c.url, c.status);

@@ -229,17 +229,17 @@ TEST_F(TreeEditTest, ADroppedNodeMovesByItsTarget) {
         const char* name;
         ProjectNode* dragged;
         ProjectNode* target;
-        bool moved;
         ProjectNode* parent;
         int row;
+        bool moved;
     };
     const Case cases[] = {
-        {"onto a folder: its end", file, empty, true, empty, 0},
-        {"onto the root: its end", page, root, true, root, 1},
-        {"onto a file link: after it", live, root->children[0].get(), true, root, 1},
-        {"outside any item: the end of the top level", rock, nullptr, true, nullptr, 2},
-        {"the search root never moves", root, empty, false, nullptr, 0},
-        {"not beside a node of its own subtree", live, inner, false, root, 1},
+        {"onto a folder: its end", file, empty, empty, 0, true},
+        {"onto the root: its end", page, root, root, 1, true},
+        {"onto a file link: after it", live, root->children[0].get(), root, 1, true},
+        {"outside any item: the end of the top level", rock, nullptr, nullptr, 2, true},
+        {"the search root never moves", root, empty, nullptr, 0, false},
+        {"not beside a node of its own subtree", live, inner, root, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -146,7 +146,10 @@ TEST_F(MainWindowTest, NetworkWorkGoesOnUnderAModalDialog) {
     };
     QObject::connect(s.window(), &gui::MainWindow::job_ended_signal, s.window(), close_box,
                      Qt::QueuedConnection);
-    QTimer::singleShot(kJobWatchdogMs, s.window(), close_box);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, s.window(), close_box);
+    watchdog.start(kJobWatchdogMs);
     QTest::mouseClick(control<QPushButton>(s, gui::kSearchButton), Qt::LeftButton);
     ASSERT_EQ(ended.count(), 0) << "the demo search ended before the box could open";
     s.window()->message_box("Note", "searching");
