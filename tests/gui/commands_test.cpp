@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QToolBar>
@@ -393,6 +394,59 @@ TEST_F(CommandsTest, TheToolbarHasItsButtonsInOrderWithTips) {
     EXPECT_TRUE(s.window()->command(186)->isEnabled());
     choose_folder("Empty");
     EXPECT_FALSE(s.window()->command(186)->isEnabled());
+}
+
+// The Edit menu acts on the list that has the focus; the engine list's own
+// menu opens an engine's home page and ticks all or none.
+TEST_F(CommandsTest, EditCommandsFollowTheFocusAndTheEngineMenuTicks) {
+    std::vector<std::string> opened;
+    app::install_url_launcher([&](const std::string& text, bool) {
+        opened.push_back(text);
+        return true;
+    });
+    gui::Session s;
+    start(s);
+    auto* engines = control<QListView>(s, gui::kEngineList);
+    QAbstractItemModel& profiles = *engines->model();
+    ASSERT_GT(profiles.rowCount(), 1);
+    auto ticked = [&] {
+        int n = 0;
+        for (int r = 0; r < profiles.rowCount(); ++r) {
+            n += profiles.index(r, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked ? 1 : 0;
+        }
+        return n;
+    };
+    QMenu* menu = context_menu(engines, engines->visualRect(profiles.index(0, 0)).center());
+    EXPECT_EQ(menu->objectName(), "204");
+    choose(menu, 231);
+    EXPECT_EQ(ticked(), 0);
+    engines->setFocus();
+    s.window()->command(259)->trigger();  // Edit > Select All, on the engine list
+    EXPECT_EQ(ticked(), profiles.rowCount());
+    choose(context_menu(engines, engines->visualRect(profiles.index(0, 0)).center()), 219);
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_FALSE(opened[0].empty());
+    EXPECT_FALSE(entry(context_menu(engines, QPoint(5, engines->viewport()->height() - 5)), 219)
+                     ->isEnabled())
+        << "Open off any engine";
+    page->open_menu()->hide();
+
+    // Edit > Copy with the tree focused copies its current node; with the
+    // Title field focused, nothing.
+    choose_folder("Rock");
+    s.window()->command(1402)->trigger();
+    ASSERT_EQ(app::copy_buffer().size(), 1U);
+    EXPECT_EQ(app::copy_buffer()[0]->name, "Rock");
+    control<QLineEdit>(s, gui::kTitleField)->setFocus();
+    choose_folder("Search");
+    control<QLineEdit>(s, gui::kTitleField)->setFocus();
+    app::clear_copy_buffer();
+    s.window()->command(1402)->trigger();
+    EXPECT_TRUE(app::copy_buffer().empty());
+    // Edit > Delete with the results list focused deletes its chosen rows.
+    choose_row(1);
+    s.window()->command(156)->trigger();
+    EXPECT_EQ(titles(*results->model(), {}, 1), (std::vector<std::string>{"Harbour Lights"}));
 }
 
 TEST_F(CommandsTest, TheMainWindowsPlacementComesBackAndIsKept) {
