@@ -449,6 +449,37 @@ TEST_F(CommandsTest, EditCommandsFollowTheFocusAndTheEngineMenuTicks) {
     EXPECT_EQ(titles(*results->model(), {}, 1), (std::vector<std::string>{"Harbour Lights"}));
 }
 
+// The toolbar's Verify checks every row of the list: an address where
+// nothing listens comes back failed.
+TEST_F(CommandsTest, TheToolbarsVerifyChecksEveryRowOfTheList) {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(probe, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ::close(probe);  // the port is free: connections to it are refused
+    const std::string closed = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    write_home_file("favorite.dat", "N1=Closed\nT=1\n#BRANCH\nN0=one\nU=" + closed +
+                                        "/one.mp3\nT=0\nN0=two\nU=" + closed +
+                                        "/two.mp3\nT=0\n#EOB\n");
+    gui::Session s;
+    start(s);
+    choose_folder("Closed");
+    QAction* verify = s.window()->command(1709);
+    ASSERT_NE(verify, nullptr);
+    ASSERT_TRUE(verify->isEnabled());
+    QSignalSpy ended(s.window(), &gui::MainWindow::job_ended_signal);
+    verify->trigger();
+    ASSERT_TRUE(ended.count() == 1 || ended.wait(gui_test::kJobWatchdogMs));
+    for (const char* path : {"Closed/one", "Closed/two"}) {
+        EXPECT_NE(node(path)->status & project::kStatusUrlFailed, 0) << path;
+    }
+    EXPECT_FALSE(app::job_running());
+}
+
 TEST_F(CommandsTest, TheMainWindowsPlacementComesBackAndIsKept) {
     write_home_file("config.ini", "d_main=100,120,900,720,0\nd_spider=5,6,300,400,0,120,80\n");
     {

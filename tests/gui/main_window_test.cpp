@@ -74,6 +74,7 @@ TEST_F(MainWindowTest, EveryControlAndCommandCarriesItsId) {
         QAction* a = s.window()->command(id);
         ASSERT_NE(a, nullptr) << id;
         EXPECT_FALSE(a->text().isEmpty()) << id;
+        EXPECT_FALSE(a->statusTip().isEmpty()) << id;
         EXPECT_EQ(a->isEnabled(), live) << id;
     }
 }
