@@ -99,6 +99,10 @@ TEST_F(ScreenshotTest, FavouriteFoldersWithEveryKindOfLink) {
     auto* results = window.findChild<QTreeView*>(QString::number(gui::kResultsList));
     results->setCurrentIndex(results->model()->index(0, 1));
     save(window, "main-window-favourites");
+
+    // A new folder, its name open for typing in the tree.
+    window.page().new_folder();
+    save(window, "main-window-new-folder");
 }
 
 }  // namespace
