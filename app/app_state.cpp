@@ -6,6 +6,7 @@
 #include "app/spider_owner.h"
 #include "app/startup.h"
 #include "app/status.h"
+#include "app/tree_edit.h"
 #include "app/verify_owner.h"
 #include "crawl/crawl_session.h"
 #include "crawl/found_files.h"
@@ -54,6 +55,7 @@ void reset_app_state() {
     project::release_language();
     project::preferences() = {};
     project::product_settings() = {};
+    reset_tree_edit();
     project::clear_tree();
     project::reset_project_parameters(std::nullopt);
     project::project_file_name().clear();

@@ -9,7 +9,7 @@ namespace app {
 std::vector<EngineRow> engine_rows() {
     std::vector<EngineRow> rows;
     for (const auto& p : rules::profile_list()) {
-        rows.push_back({p->selected, p->name.Text(), p->request.Text()});
+        rows.push_back({p->selected, p->name.Text(), p->request.Text(), p->home.Text()});
     }
     return rows;
 }

@@ -10,6 +10,7 @@ struct EngineRow {
     bool selected = false;
     std::string name;
     std::string request;  // the request template
+    std::string home;     // the site's home page
 };
 
 // Every profile in list order.

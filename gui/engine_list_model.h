@@ -18,6 +18,11 @@ class EngineListModel : public QAbstractListModel {
 
     // Reads the profiles again (their selection or the list changed).
     void refresh();
+    // The profile of a row; null when there is none.
+    const app::EngineRow* row(int r) const {
+        return r >= 0 && r < static_cast<int>(rows_.size()) ? &rows_[static_cast<std::size_t>(r)]
+                                                            : nullptr;
+    }
 
     int rowCount(const QModelIndex& parent) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -13,20 +13,16 @@
 #include "app/interface_texts.h"
 #include "app/job_control.h"
 #include "app/project_commands.h"
+#include "app/startup.h"
 #include "app/status.h"
-#include "gui/icons.h"
+#include "gui/texts.h"
 
 namespace gui {
 
 namespace {
 
-constexpr int kMainMenu = 100;
 constexpr int kTabControl = 1594;
 constexpr int kMinimumSize = 360;
-
-QString text_of(const char* text) {
-    return QString::fromStdString(app::translated(text));
-}
 
 // A chosen file as the project's name: relative to the data directory when
 // it lies there.
@@ -58,89 +54,18 @@ MainWindow::MainWindow()
     statusBar()->addPermanentWidget(busy_);
     show_counters({});
 
+    startup_check_.setSingleShot(true);
+    connect(&startup_check_, &QTimer::timeout, this, &MainWindow::startup_check);
     build_menu();
+    build_tool_bar();
+    connect(page_, &MainPage::commands_changed, this, &MainWindow::update_commands);
+    update_commands();
     app::install_front_end(this);
     show_title();
 }
 
 MainWindow::~MainWindow() {
     app::install_front_end(nullptr);
-}
-
-QAction* MainWindow::add_command(QMenu* menu, int id, const char* text) {
-    QAction* a = menu->addAction(text_of(text));
-    a->setObjectName(QString::number(id));
-    return a;
-}
-
-QAction* MainWindow::command(int id) const {
-    return menuBar()->findChild<QAction*>(QString::number(id));
-}
-
-void MainWindow::build_menu() {
-    menuBar()->setObjectName(QString::number(kMainMenu));
-
-    QMenu* file = menuBar()->addMenu(text_of("&File"));
-    QAction* open = add_command(file, 1414, "&Open");
-    open->setIcon(icon("open"));
-    connect(open, &QAction::triggered, this, [this] { open_project(true); });
-    QAction* made = add_command(file, 1415, "&New");
-    made->setIcon(icon("new"));
-    connect(made, &QAction::triggered, this, [this] { open_project(false); });
-    QAction* save = add_command(file, 1419, "&Save");
-    save->setIcon(icon("save"));
-    connect(save, &QAction::triggered, this, [] { app::save_project(); });
-    connect(add_command(file, 1417, "Save &As"), &QAction::triggered, this,
-            &MainWindow::save_project_as);
-    connect(add_command(file, 1416, "&Delete"), &QAction::triggered, this,
-            [] { app::delete_project(); });
-    // The separate upgrade program is no part of this system.
-    add_command(file, 154, "&Upgrade")->setEnabled(false);
-    file->addSeparator();
-    connect(add_command(file, 263, "&Quit"), &QAction::triggered, this, &QWidget::close);
-
-    // New nodes, copy and paste, delete, the link jobs over the chosen rows
-    // and Select All come with the tree and list commands.
-    QMenu* edit = menuBar()->addMenu(text_of("&Edit"));
-    QMenu* added = edit->addMenu(text_of("&New"));
-    add_command(added, 186, "&Folder")->setIcon(icon("new_folder"));
-    add_command(added, 187, "Fil&e")->setIcon(icon("new_file"));
-    add_command(added, 185, "&URL")->setIcon(icon("new_url"));
-    add_command(edit, 1402, "&Copy");
-    add_command(edit, 1403, "&Paste");
-    add_command(edit, 156, "&Delete");
-    edit->addSeparator();
-    add_command(edit, 244, "&Refresh");
-    add_command(edit, 252, "&Verify");
-    add_command(edit, 253, "&Download");
-    edit->addSeparator();
-    add_command(edit, 259, "&Select All");
-    for (QAction* a : added->actions()) a->setEnabled(false);
-    for (QAction* a : edit->actions()) {
-        if (a->menu() == nullptr && !a->isSeparator()) a->setEnabled(false);
-    }
-
-    // The status and spider windows come with their own windows.
-    QMenu* window = menuBar()->addMenu(text_of("&Window"));
-    add_command(window, 260, "&Status")->setEnabled(false);
-    add_command(window, 189, "S&pider")->setEnabled(false);
-
-    // The preferences dialog comes with the dialogs.
-    QMenu* options = menuBar()->addMenu(text_of("&Options"));
-    add_command(options, 261, "&Preferences")->setEnabled(false);
-
-    // The About box and the help viewer come with the help; the web pages
-    // with the browser launcher.
-    QMenu* help = menuBar()->addMenu(text_of("&Help"));
-    add_command(help, 1423, "&About...");
-    add_command(help, 1441, "&Help");
-    help->addSeparator();
-    add_command(help, 255, "File F&ormats");
-    add_command(help, 256, "&Search Engines");
-    add_command(help, 1412, "&FAQ");
-    add_command(help, 257, "&Support");
-    add_command(help, 258, "&Home");
-    for (QAction* a : help->actions()) a->setEnabled(false);
 }
 
 void MainWindow::open_project(bool must_exist) {
@@ -200,10 +125,10 @@ void MainWindow::job_started(app::JobKind /*kind*/) {
     page_->show_search_button(true);
 }
 
-void MainWindow::job_ended(app::JobKind /*kind*/, app::JobOutcome /*outcome*/) {
+void MainWindow::job_ended(app::JobKind /*kind*/, app::JobOutcome outcome) {
     page_->show_search_button(false);
     busy_->clear();
-    emit job_ended_signal();
+    emit job_ended_signal(static_cast<int>(outcome));
 }
 
 void MainWindow::profile_changed(const rules::EngineProfile& /*profile*/) {
@@ -219,6 +144,7 @@ void MainWindow::show_title() {
 }
 
 bool MainWindow::ask(const std::string& question) {
+    if (question_sink) return question_sink(question);
     return QMessageBox::question(this, text_of("Confirmation"), QString::fromStdString(question),
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
@@ -231,6 +157,15 @@ void MainWindow::message_box(const std::string& caption, const std::string& text
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(caption),
                     QString::fromStdString(text), QMessageBox::Ok, this);
     box.exec();
+}
+
+void MainWindow::database_too_large() {
+    // The check runs once the window shows, as a command posted to itself.
+    startup_check_.start(0);
+}
+
+void MainWindow::startup_check() {
+    if (app::files_database_too_large()) emit database_maintenance_wanted();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -1,10 +1,11 @@
-// The main window: menu 100, the tab control with the main page, the status
-// bar of three parts. It is the installed front end while it lives: the
-// application tells it everything through app::FrontEnd.
+// The main window: menu 100, the toolbar, the tab control with the main
+// page, the status bar of three parts. It is the installed front end while
+// it lives: the application tells it everything through app::FrontEnd.
 #pragma once
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QTimer>
 #include <functional>
 #include <string>
 
@@ -13,6 +14,7 @@
 
 class QMenu;
 class QAction;
+class QToolBar;
 
 namespace gui {
 
@@ -24,11 +26,14 @@ class MainWindow : public QMainWindow, public app::FrontEnd {
     ~MainWindow() override;
 
     MainPage& page() { return *page_; }
-    // The command of menu 100 with that id; null when there is none.
+    // The command of menu 100 or the toolbar with that id; null when none.
     QAction* command(int id) const;
+    QToolBar* tool_bar() const { return tool_bar_; }
 
     // Message boxes go here instead of on screen while it is set (tests).
     std::function<void(const std::string& caption, const std::string& text)> message_sink;
+    // Questions are answered here instead of on screen while it is set.
+    std::function<bool(const std::string& question)> question_sink;
     // Runs once when the window closes, before it goes (the close sequence).
     std::function<void()> on_close;
 
@@ -43,9 +48,14 @@ class MainWindow : public QMainWindow, public app::FrontEnd {
     void title_changed() override;
     bool ask(const std::string& question) override;
     void message_box(const std::string& caption, const std::string& text) override;
+    void database_too_large() override;
 
   signals:
-    void job_ended_signal();
+    // A job ended; outcome: app::JobOutcome as a number.
+    void job_ended_signal(int outcome);
+    // The start-up check found the found-files database larger than the
+    // preference allows: the Database Maintenance dialog opens on it.
+    void database_maintenance_wanted();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -53,15 +63,21 @@ class MainWindow : public QMainWindow, public app::FrontEnd {
   private:
     void show_counters(const app::CounterView& counters);
     void show_title();
+    // Menu 100 and the toolbar (main_menu.cpp).
     void build_menu();
+    void build_tool_bar();
     QAction* add_command(QMenu* menu, int id, const char* text);
+    void update_commands();
     void open_project(bool must_exist);
     void save_project_as();
+    void startup_check();
 
     MainPage* page_;
+    QToolBar* tool_bar_ = nullptr;
     QLabel* status_text_;
     QLabel* counters_;
     QLabel* busy_;
+    QTimer startup_check_;  // the check posted to run once the window shows
     bool closed_ = false;
 };
 

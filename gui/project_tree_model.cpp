@@ -1,24 +1,34 @@
 #include "gui/project_tree_model.h"
 
+#include <QMimeData>
 #include <algorithm>
 
-#include "gui/icons.h"
+#include "app/tree_edit.h"
+#include "gui/node_icons.h"
 
 namespace gui {
 
 namespace {
 
-const char* icon_name(const project::ProjectNode& n) {
-    switch (n.type) {
-        case project::kSearchRoot:
-            return "search_root";
-        case project::kFolder:
-            return "folder";
-        case project::kUrlLink:
-            return "url_link";
-        default:
-            return "file_link";
+constexpr const char* kNodeMime = "application/x-dravonel-node";
+
+// The rows from the top level down to the node, "0/3/1".
+QByteArray path_of(const project::ProjectNode* n) {
+    QList<QByteArray> rows;
+    for (; n != nullptr; n = n->parent) rows.prepend(QByteArray::number(project::row_of(n)));
+    return rows.join('/');
+}
+
+project::ProjectNode* node_at(const QByteArray& path) {
+    project::ProjectNode* n = nullptr;
+    for (const QByteArray& part : path.split('/')) {
+        bool ok = false;
+        const int row = part.toInt(&ok);
+        const auto& level = project::children_of(n);
+        if (!ok || row < 0 || static_cast<std::size_t>(row) >= level.size()) return nullptr;
+        n = level[static_cast<std::size_t>(row)].get();
     }
+    return n;
 }
 
 }  // namespace
@@ -65,9 +75,63 @@ int ProjectTreeModel::columnCount(const QModelIndex& /*parent*/) const {
 QVariant ProjectTreeModel::data(const QModelIndex& index, int role) const {
     const project::ProjectNode* n = node(index);
     if (n == nullptr) return {};
-    if (role == Qt::DisplayRole) return QString::fromStdString(n->name);
-    if (role == Qt::DecorationRole) return icon(icon_name(*n));
+    if (role == Qt::DisplayRole || role == Qt::EditRole) return QString::fromStdString(n->name);
+    if (role == Qt::DecorationRole) return tree_icon(*n);
     return {};
+}
+
+bool ProjectTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    project::ProjectNode* n = node(index);
+    if (n == nullptr || role != Qt::EditRole) return false;
+    app::write_detail(n, app::DetailField::kName, value.toString().toStdString());
+    return true;
+}
+
+Qt::ItemFlags ProjectTreeModel::flags(const QModelIndex& index) const {
+    const project::ProjectNode* n = node(index);
+    if (n == nullptr) return Qt::ItemIsDropEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled;
+    if (n->type != project::kSearchRoot) f |= Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
+    return f;
+}
+
+QStringList ProjectTreeModel::mimeTypes() const {
+    return {kNodeMime};
+}
+
+QMimeData* ProjectTreeModel::mimeData(const QModelIndexList& indexes) const {
+    if (indexes.isEmpty() || node(indexes.front()) == nullptr) return nullptr;
+    auto data = std::make_unique<QMimeData>();
+    data->setData(kNodeMime, path_of(node(indexes.front())));
+    return data.release();  // Qt's drag takes it
+}
+
+project::ProjectNode* ProjectTreeModel::dragged_node(const QMimeData* data) {
+    if (data == nullptr || !data->hasFormat(kNodeMime)) return nullptr;
+    return node_at(data->data(kNodeMime));
+}
+
+bool ProjectTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction /*action*/,
+                                       int /*row*/, int /*column*/,
+                                       const QModelIndex& /*parent*/) const {
+    const project::ProjectNode* n = dragged_node(data);
+    return n != nullptr && n != project::search_root();
+}
+
+bool ProjectTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int /*row*/,
+                                    int /*column*/, const QModelIndex& parent) {
+    if (action == Qt::IgnoreAction) return true;
+    // The view drops on items (never between them): parent is the item
+    // under the drop, invalid outside any item.
+    return app::drop_node(dragged_node(data), node(parent));
+}
+
+Qt::DropActions ProjectTreeModel::supportedDropActions() const {
+    return Qt::MoveAction;
+}
+
+Qt::DropActions ProjectTreeModel::supportedDragActions() const {
+    return Qt::MoveAction;
 }
 
 void ProjectTreeModel::flush() {

@@ -1,5 +1,7 @@
 // The project tree as a Qt item model: the nodes of project::ProjectTree
-// themselves, followed through its observer; one column, the node's name.
+// themselves, followed through its observer; one column, the node's name,
+// editable in place. A node is dragged as its path of rows and dropped by
+// the tree's own rule (the search root stays where it is).
 #pragma once
 
 #include <QAbstractItemModel>
@@ -25,6 +27,19 @@ class ProjectTreeModel : public QAbstractItemModel, public project::TreeObserver
     int rowCount(const QModelIndex& parent) const override;
     int columnCount(const QModelIndex& parent) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+    Qt::DropActions supportedDropActions() const override;
+    Qt::DropActions supportedDragActions() const override;
+    // The node a drag carries; null when it names none.
+    static project::ProjectNode* dragged_node(const QMimeData* data);
 
     // Shows the appended rows not shown yet (the end of a loop turn).
     void flush();

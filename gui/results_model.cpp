@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/interface_texts.h"
+#include "gui/node_icons.h"
 
 namespace gui {
 
@@ -43,7 +44,9 @@ int ResultsModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     const project::ProjectNode* n = node(index);
-    if (n == nullptr || role != Qt::DisplayRole) return {};
+    if (n == nullptr) return {};
+    if (role == Qt::DecorationRole && index.column() == kState) return state_pixmap(*n);
+    if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
         case kTitle:
             return QString::fromStdString(n->name);

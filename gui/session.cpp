@@ -9,6 +9,9 @@
 
 #include "app/job_control.h"
 #include "app/startup.h"
+#include "app/window_records.h"
+#include "gui/icons.h"
+#include "gui/window_placement.h"
 
 namespace gui {
 
@@ -86,6 +89,8 @@ int Session::open(const SessionOptions& options, const MessageSink& sink) {
     window_->page().fill();
     window_->title_changed();
     bridge_ = std::make_unique<LoopBridge>();
+    // Maximised every time; the placement is where it goes when restored.
+    restore_placement(*window_, app::main_placement());
     window_->showMaximized();
     return kExitOk;
 }
@@ -98,6 +103,7 @@ void Session::close_sequence() {
     // user's selection comes back before the preferences are saved.
     if (app::job_running()) app::cancel_pressed();
     demo_.reset();
+    record_placement(*window_, app::main_placement());
     app::close_down();
 }
 
@@ -135,6 +141,8 @@ int run(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("dravonel");
     QApplication::setApplicationVersion(DRAVONEL_VERSION);
+    QGuiApplication::setDesktopFileName("dravonel");
+    QApplication::setWindowIcon(icon("dravonel"));
     int status = kExitOk;
     {
         Session session;

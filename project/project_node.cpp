@@ -100,6 +100,21 @@ ProjectNode* append_node(ProjectNode* parent, std::unique_ptr<ProjectNode> node)
     return n;
 }
 
+ProjectNode* insert_node(ProjectNode* parent, int row, std::unique_ptr<ProjectNode> node) {
+    Level& level = level_of(parent);
+    const int size = static_cast<int>(level.size());
+    int at = row < 0 || row > size ? size : row;
+    if (parent == nullptr && at == 0 && search_root() != nullptr) at = 1;
+    const bool tell = shown(parent);
+    if (tell) announce([&](TreeObserver& o) { o.about_to_insert(parent, at, at); });
+    ProjectNode* n = node.get();
+    n->parent = parent;
+    level.insert(level.begin() + at, std::move(node));
+    renumber(level, static_cast<std::size_t>(at));
+    if (tell) announce([&](TreeObserver& o) { o.insert_done(parent, at, at); });
+    return n;
+}
+
 void remove_node(ProjectNode* node) {
     const int row = row_of(node);
     if (row < 0) return;

@@ -101,6 +101,10 @@ ProjectNode* insert_search_root();
 // Appends node, with whatever children it has, as the last child of parent
 // (null: the top level).
 ProjectNode* append_node(ProjectNode* parent, std::unique_ptr<ProjectNode> node);
+// Inserts node, with whatever children it has, under parent (null: the top
+// level) before the child now at row; a row past the end or negative: last.
+// Nothing goes before the search root at the top level.
+ProjectNode* insert_node(ProjectNode* parent, int row, std::unique_ptr<ProjectNode> node);
 // Removes the node with its descendants.
 void remove_node(ProjectNode* node);
 // Removes every child of node, as one range.

@@ -18,6 +18,7 @@ front_ends=(cli gui)
 front_end_headers=(
     project/project_node.h
     project/spider_lists.h
+    project/window_placement.h
 )
 
 cd "$(dirname "$0")/.."

@@ -20,63 +20,13 @@
 
 #include "gui/session.h"
 #include "project/project_node.h"
-#include "tests/support/data_dir_test.h"
+#include "tests/gui/session_fixture.h"
 
 namespace {
 
-using Messages = std::vector<std::pair<std::string, std::string>>;
+class MainWindowTest : public gui_test::SessionTest {};
 
-// Generous: the demo site answers at once; this only ends a hung test.
-constexpr int kJobWatchdogMs = 60000;
-
-class MainWindowTest : public test_support::DataDirTest {
-  protected:
-    std::string home() const { return dir() + "/home"; }
-
-    // Opens a session on the test's data directory; message boxes are
-    // collected instead of shown.
-    int open(gui::Session& session, bool demo = false) {
-        return session.open({home(), demo, false},
-                            [this](const std::string& caption, const std::string& text) {
-                                messages.emplace_back(caption, text);
-                            });
-    }
-
-    template <typename T>
-    static T* control(gui::Session& s, int id) {
-        T* found = s.window()->findChild<T*>(QString::number(id));
-        EXPECT_NE(found, nullptr) << "no control " << id;
-        return found;
-    }
-
-    static std::vector<std::string> titles(const QAbstractItemModel& model,
-                                           const QModelIndex& parent, int column) {
-        std::vector<std::string> names;
-        for (int r = 0; r < model.rowCount(parent); ++r) {
-            names.push_back(model.index(r, column, parent).data().toString().toStdString());
-        }
-        return names;
-    }
-
-    // Presses Search and runs the loop until the job has ended.
-    static void search(gui::Session& s) {
-        QSignalSpy ended(s.window(), &gui::MainWindow::job_ended_signal);
-        auto* button = control<QPushButton>(s, gui::kSearchButton);
-        ASSERT_TRUE(button->isEnabled());
-        QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_EQ(button->text(), "Cancel");
-        ASSERT_TRUE(ended.wait(kJobWatchdogMs));
-        QCoreApplication::processEvents();
-        EXPECT_EQ(button->text(), "Search");
-    }
-
-    void write_home_file(const std::string& name, const std::string& content) {
-        QDir().mkpath(QString::fromStdString(home()));
-        test_support::write_file(home() + "/" + name, content);
-    }
-
-    Messages messages;
-};
+using gui_test::kJobWatchdogMs;
 
 TEST_F(MainWindowTest, StartUpShowsTheTreeOfTheProjectFile) {
     write_home_file("default.mws",
@@ -111,18 +61,20 @@ TEST_F(MainWindowTest, EveryControlAndCommandCarriesItsId) {
     for (int id : {1594, 1628, 1508, 1509, 1041, 1428, 1429, 1112, 1678, 1433, 1537, 1588, 1739}) {
         EXPECT_NE(s.window()->findChild<QWidget*>(QString::number(id)), nullptr) << id;
     }
-    // Commands with an operation behind them are live; the others are
-    // visibly unavailable rather than silent.
+    // Commands with an operation behind them are live (the new nodes and
+    // Refresh follow the Search root chosen at start); the windows and
+    // dialogs still to come are visibly unavailable rather than silent.
     const std::vector<std::pair<int, bool>> commands = {
-        {1414, true},  {1415, true}, {1419, true},  {1417, true},  {1416, true},  {263, true},
-        {154, false},  {186, false}, {187, false},  {185, false},  {1402, false}, {1403, false},
-        {156, false},  {244, false}, {252, false},  {253, false},  {259, false},  {260, false},
-        {189, false},  {261, false}, {1423, false}, {1441, false}, {255, false},  {256, false},
-        {1412, false}, {257, false}, {258, false}};
+        {1414, true}, {1415, true}, {1419, true},  {1417, true},  {1416, true}, {263, true},
+        {154, true},  {186, false}, {187, false},  {185, false},  {1402, true}, {1403, true},
+        {156, true},  {244, false}, {252, true},   {253, true},   {259, true},  {260, false},
+        {189, false}, {261, false}, {1423, false}, {1441, false}, {255, true},  {256, true},
+        {1412, true}, {257, true},  {258, true},   {1709, true}};
     for (const auto& [id, live] : commands) {
         QAction* a = s.window()->command(id);
         ASSERT_NE(a, nullptr) << id;
         EXPECT_FALSE(a->text().isEmpty()) << id;
+        EXPECT_FALSE(a->statusTip().isEmpty()) << id;
         EXPECT_EQ(a->isEnabled(), live) << id;
     }
 }
@@ -195,7 +147,10 @@ TEST_F(MainWindowTest, NetworkWorkGoesOnUnderAModalDialog) {
     };
     QObject::connect(s.window(), &gui::MainWindow::job_ended_signal, s.window(), close_box,
                      Qt::QueuedConnection);
-    QTimer::singleShot(kJobWatchdogMs, s.window(), close_box);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, s.window(), close_box);
+    watchdog.start(kJobWatchdogMs);
     QTest::mouseClick(control<QPushButton>(s, gui::kSearchButton), Qt::LeftButton);
     ASSERT_EQ(ended.count(), 0) << "the demo search ended before the box could open";
     s.window()->message_box("Note", "searching");
