@@ -31,6 +31,7 @@ enum HelpControl : int {
     kHelpNext = 8002,
     kHelpCaption = 8003,
     kHelpText = 8004,
+    kHelpClose = 8005,
     kAboutBox = 9100,
     kAboutText = 9101,
     kAboutPicture = 1758,
