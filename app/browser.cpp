@@ -259,4 +259,27 @@ bool open_url_or_report(std::string_view text) {
     return false;
 }
 
+bool open_web_page(WebPage page) {
+    const project::ProductSettings& s = project::product_settings();
+    const project::TextSetting* address = nullptr;
+    switch (page) {
+        case WebPage::kFormats:
+            address = &s.url_formats;
+            break;
+        case WebPage::kEngines:
+            address = &s.url_engines;
+            break;
+        case WebPage::kFaq:
+            address = &s.url_faq;
+            break;
+        case WebPage::kSupport:
+            address = &s.url_support;
+            break;
+        case WebPage::kHome:
+            address = &s.url_home;
+            break;
+    }
+    return open_url_or_report(address != nullptr ? address->value_or("") : std::string());
+}
+
 }  // namespace app

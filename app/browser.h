@@ -61,4 +61,8 @@ bool open_url(std::string_view text);
 // open_url, and on failure the Browser Error message through the front end.
 bool open_url_or_report(std::string_view text);
 
+// The Help menu's web pages: the addresses of settings.dat.
+enum class WebPage { kFormats, kEngines, kFaq, kSupport, kHome };
+bool open_web_page(WebPage page);
+
 }  // namespace app

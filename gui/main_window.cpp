@@ -10,10 +10,13 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
+#include "app/browser.h"
 #include "app/interface_texts.h"
 #include "app/job_control.h"
 #include "app/project_commands.h"
 #include "app/status.h"
+#include "gui/about_box.h"
+#include "gui/help_window.h"
 #include "gui/icons.h"
 
 namespace gui {
@@ -129,18 +132,35 @@ void MainWindow::build_menu() {
     QMenu* options = menuBar()->addMenu(text_of("&Options"));
     add_command(options, 261, "&Preferences")->setEnabled(false);
 
-    // The About box and the help viewer come with the help; the web pages
-    // with the browser launcher.
     QMenu* help = menuBar()->addMenu(text_of("&Help"));
-    add_command(help, 1423, "&About...");
-    add_command(help, 1441, "&Help");
+    connect(add_command(help, 1423, "&About..."), &QAction::triggered, this,
+            [this] { show_about(this); });
+    QAction* topics = add_command(help, 1441, "&Help");
+    topics->setShortcut(QKeySequence::HelpContents);
+    connect(topics, &QAction::triggered, this, [this] {
+        if (help_ != nullptr) help_->help_for_window(this);
+    });
     help->addSeparator();
-    add_command(help, 255, "File F&ormats");
-    add_command(help, 256, "&Search Engines");
-    add_command(help, 1412, "&FAQ");
-    add_command(help, 257, "&Support");
-    add_command(help, 258, "&Home");
-    for (QAction* a : help->actions()) a->setEnabled(false);
+    // The web pages are the addresses of settings.dat.
+    const std::pair<int, app::WebPage> pages[] = {{255, app::WebPage::kFormats},
+                                                  {256, app::WebPage::kEngines},
+                                                  {1412, app::WebPage::kFaq},
+                                                  {257, app::WebPage::kSupport},
+                                                  {258, app::WebPage::kHome}};
+    const char* texts[] = {"File F&ormats", "&Search Engines", "&FAQ", "&Support", "&Home"};
+    for (std::size_t i = 0; i < std::size(pages); ++i) {
+        const app::WebPage page = pages[i].second;
+        connect(add_command(help, pages[i].first, texts[i]), &QAction::triggered, this,
+                [page] { app::open_web_page(page); });
+    }
+}
+
+void MainWindow::create_help_viewer() {
+    help_ = std::make_unique<HelpViewer>(this);
+}
+
+std::optional<std::string> MainWindow::detect_browser() {
+    return app::find_desktop_browser();
 }
 
 void MainWindow::open_project(bool must_exist) {

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "app/front_end.h"
@@ -15,6 +17,8 @@ class QMenu;
 class QAction;
 
 namespace gui {
+
+class HelpViewer;
 
 class MainWindow : public QMainWindow, public app::FrontEnd {
     Q_OBJECT
@@ -43,6 +47,8 @@ class MainWindow : public QMainWindow, public app::FrontEnd {
     void title_changed() override;
     bool ask(const std::string& question) override;
     void message_box(const std::string& caption, const std::string& text) override;
+    void create_help_viewer() override;
+    std::optional<std::string> detect_browser() override;
 
   signals:
     void job_ended_signal();
@@ -62,6 +68,7 @@ class MainWindow : public QMainWindow, public app::FrontEnd {
     QLabel* status_text_;
     QLabel* counters_;
     QLabel* busy_;
+    std::unique_ptr<HelpViewer> help_;
     bool closed_ = false;
 };
 

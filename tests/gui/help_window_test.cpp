@@ -5,6 +5,7 @@
 #include "gui/help_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -22,11 +23,14 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "app/help_map.h"
 #include "gui/about_box.h"
+#include "gui/session.h"
 #include "project/settings_tables.h"
 #include "tests/support/data_dir_test.h"
 #include "tests/support/test_front_end.h"
@@ -236,6 +240,57 @@ TEST_F(HelpWindowTest, TheAboutBoxFillsItsTextAndShowsItsPicture) {
     });
     gui::show_about(&main_);
     project::product_settings() = {};
+}
+
+TEST_F(HelpWindowTest, TheHelpMenuOpensHelpTheAboutBoxAndTheWebPages) {
+    // A stand-in browser that records the address it was given.
+    const std::string browser = dir() + "/browser";
+    test_support::write_file(browser, "#!/bin/sh\necho \"$1\" > \"" + dir() +
+                                          "/opened.tmp\"\nmv \"" + dir() + "/opened.tmp\" \"" +
+                                          dir() + "/opened\"\n");
+    ::chmod(browser.c_str(), 0755);
+    const std::string home = dir() + "/home";
+    std::vector<std::pair<std::string, std::string>> messages;
+    gui::Session s;
+    ASSERT_EQ(s.open({home, false, false},
+                     [&](const std::string& caption, const std::string& text) {
+                         messages.emplace_back(caption, text);
+                     }),
+              gui::kExitOk);
+    gui::MainWindow& window = *s.window();
+
+    window.command(1441)->trigger();
+    gui::HelpViewer* viewer = gui::HelpViewer::instance();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(viewer->is_open());
+    EXPECT_EQ(viewer->topic(), app::help_topic_for(101));
+    EXPECT_EQ(window.command(1441)->shortcut(), QKeySequence(QKeySequence::HelpContents));
+
+    project::preferences().browser = browser;
+    project::preferences().browser_window = 1;
+    const std::pair<int, const char*> pages[] = {
+        {255, "formats"}, {256, "engines"}, {1412, "faq"}, {257, "support"}, {258, "index"}};
+    for (const auto& [id, page] : pages) {
+        SCOPED_TRACE(id);
+        window.command(id)->trigger();
+        const std::string opened = dir() + "/opened";
+        for (int i = 0; i < 1000 && !test_support::file_exists(opened); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const std::string file = home + "/help/" + page + ".html";
+        EXPECT_EQ(test_support::read_file(opened), "file://" + file + "\n");
+        EXPECT_TRUE(test_support::file_exists(file));  // the page ships with the program
+        std::remove(opened.c_str());
+    }
+    EXPECT_TRUE(messages.empty());
+
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "9100" && w->isVisible()) w->close();
+        }
+    });
+    window.command(1423)->trigger();
+    project::preferences().browser.reset();
 }
 
 }  // namespace
