@@ -42,14 +42,18 @@ std::string rtf_escaped(std::string_view value) {
             // A UTF-8 sequence as one \u escape with "?" for older readers.
             uint32_t cp = 0;
             int more = 0;
-            if ((c & 0xE0) == 0xC0)
-                cp = c & 0x1F, more = 1;
-            else if ((c & 0xF0) == 0xE0)
-                cp = c & 0x0F, more = 2;
-            else if ((c & 0xF8) == 0xF0)
-                cp = c & 0x07, more = 3;
-            else
+            if ((c & 0xE0) == 0xC0) {
+                cp = c & 0x1F;
+                more = 1;
+            } else if ((c & 0xF0) == 0xE0) {
+                cp = c & 0x0F;
+                more = 2;
+            } else if ((c & 0xF8) == 0xF0) {
+                cp = c & 0x07;
+                more = 3;
+            } else {
                 continue;
+            }
             for (; more > 0 && i + 1 < value.size(); --more) {
                 cp = (cp << 6) | (static_cast<unsigned char>(value[++i]) & 0x3F);
             }

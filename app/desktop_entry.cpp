@@ -140,7 +140,9 @@ std::optional<std::string> find_desktop_entry(const std::string& id) {
         std::string name = id;
         // Each "-" in turn may be a folder separator of the id.
         for (;;) {
-            const std::string path = dir + "/applications/" + name;
+            std::string path = dir;
+            path += "/applications/";
+            path += name;
             if (readable(path)) return path;
             const std::size_t dash = name.find('-');
             if (dash == std::string::npos) break;

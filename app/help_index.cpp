@@ -81,7 +81,7 @@ bool build_help_index(const std::string& help_file, const std::string& index_fil
             return true;
         });
     if (!read) return false;
-    std::array<unsigned char, kHelpSlots * 4> bytes{};
+    std::array<unsigned char, static_cast<std::size_t>(kHelpSlots) * 4> bytes{};
     for (std::size_t n = 0; n < slots.size(); ++n) {
         for (std::size_t b = 0; b < 4; ++b) bytes[n * 4 + b] = (slots[n] >> (8 * b)) & 0xFF;
     }

@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char* kHelpFile = "help.rtf";
 constexpr int kWidth = 560;
-constexpr int kHeight = 640;
+constexpr int kHeight = 560;
 constexpr int kTextMargin = 12;
 
 HelpViewer*& current_viewer() {

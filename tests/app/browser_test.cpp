@@ -39,7 +39,7 @@ class BrowserTest : public test_support::DataDirTest {
     // A script of that name in bin/ that writes its arguments to args.
     std::string stand_in(const std::string& name) {
         std::filesystem::create_directories(dir() + "/bin");
-        const std::string path = dir() + "/bin/" + name;
+        std::string path = dir() + "/bin/" + name;
         test_support::write_file(path, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + dir() +
                                            "/args.tmp\"\nmv \"" + dir() + "/args.tmp\" \"" + dir() +
                                            "/args\"\n");
@@ -187,7 +187,8 @@ TEST_F(BrowserTest, TheDesktopsDefaultBrowserComesFromItsEntryAndBrowserComesFir
     test_support::write_file(dir() + "/data/applications/kde4/web-viewer.desktop",
                              "[Desktop Action new]\nExec=wrong\n[Desktop Entry]\nName=Viewer\n"
                              "Exec=/opt/viewer/bin/viewer --private %U\n");
-    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    const char* old_path = std::getenv("PATH");
+    const std::string path = old_path != nullptr ? old_path : "";
     ::setenv("PATH", (dir() + "/bin:" + path).c_str(), 1);
     ::setenv("XDG_DATA_HOME", (dir() + "/data").c_str(), 1);
     EXPECT_EQ(app::find_desktop_browser(), "/opt/viewer/bin/viewer --private");

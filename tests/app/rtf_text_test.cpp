@@ -61,7 +61,7 @@ TEST(RtfTextTest, FormatsAndLinksReachTheHtml) {
     EXPECT_NE(html.find("<a href=\"#24\">"), std::string::npos);
     EXPECT_NE(html.find("<a href=\"https://example.org/?a=1&amp;b=2\">"), std::string::npos);
     EXPECT_EQ(html.find("<code>"), std::string::npos);
-    EXPECT_EQ(html.find("\\"), std::string::npos);
+    EXPECT_EQ(html.find('\\'), std::string::npos);
 }
 
 TEST(RtfTextTest, HostileInputIsReadWithoutFailing) {
