@@ -159,6 +159,10 @@ void MainWindow::create_help_viewer() {
     help_ = std::make_unique<HelpViewer>(this);
 }
 
+bool MainWindow::help_window_open() {
+    return help_ != nullptr && help_->is_open();
+}
+
 std::optional<std::string> MainWindow::detect_browser() {
     return app::find_desktop_browser();
 }

@@ -48,6 +48,7 @@ class MainWindow : public QMainWindow, public app::FrontEnd {
     bool ask(const std::string& question) override;
     void message_box(const std::string& caption, const std::string& text) override;
     void create_help_viewer() override;
+    bool help_window_open() override;
     std::optional<std::string> detect_browser() override;
 
   signals:

@@ -293,4 +293,19 @@ TEST_F(HelpWindowTest, TheHelpMenuOpensHelpTheAboutBoxAndTheWebPages) {
     project::preferences().browser.reset();
 }
 
+TEST_F(HelpWindowTest, ThePreferencesRememberWhetherHelpWasOpenAtClose) {
+    const std::string home = dir() + "/home";
+    const auto noop = [](const std::string&, const std::string&) {};
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open);
+        {
+            gui::Session s;
+            ASSERT_EQ(s.open({home, false, false}, noop), gui::kExitOk);
+            if (open) s.window()->command(1441)->trigger();
+        }
+        const std::string config = test_support::read_file(home + "/config.ini");
+        EXPECT_NE(config.find(open ? "\nhelp=1\n" : "\nhelp=0\n"), std::string::npos) << config;
+    }
+}
+
 }  // namespace
