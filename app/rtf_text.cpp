@@ -202,13 +202,16 @@ class Reader {
             if (byte == ';') {
                 doc_.fonts[font_index_] = font_name_;
                 font_name_.clear();
-            } else if (font_name_.size() < 64) {
-                font_name_ += static_cast<char>(byte);
+            } else if (font_name_.size() < 64 && byte >= 0x20) {
+                append_utf8(font_name_, byte < 0x80 ? byte : from_code_page(byte));
             }
             return;
         }
         if (d == Destination::kFieldInstruction) {
-            if (instruction_.size() < 1024) instruction_ += static_cast<char>(byte);
+            // Read in the document's code page, like its text.
+            if (instruction_.size() < 1024 && byte >= 0x20) {
+                append_utf8(instruction_, byte < 0x80 ? byte : from_code_page(byte));
+            }
             return;
         }
         text_char(byte < 0x80 ? byte : from_code_page(byte));
