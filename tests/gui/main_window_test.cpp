@@ -114,11 +114,11 @@ TEST_F(MainWindowTest, EveryControlAndCommandCarriesItsId) {
     // Commands with an operation behind them are live; the others are
     // visibly unavailable rather than silent.
     const std::vector<std::pair<int, bool>> commands = {
-        {1414, true},  {1415, true}, {1419, true},  {1417, true},  {1416, true},  {263, true},
-        {154, false},  {186, false}, {187, false},  {185, false},  {1402, false}, {1403, false},
-        {156, false},  {244, false}, {252, false},  {253, false},  {259, false},  {260, false},
-        {189, false},  {261, false}, {1423, true},  {1441, true},  {255, true},   {256, true},
-        {1412, true},  {257, true},  {258, true}};
+        {1414, true}, {1415, true}, {1419, true}, {1417, true}, {1416, true},  {263, true},
+        {154, false}, {186, false}, {187, false}, {185, false}, {1402, false}, {1403, false},
+        {156, false}, {244, false}, {252, false}, {253, false}, {259, false},  {260, false},
+        {189, false}, {261, false}, {1423, true}, {1441, true}, {255, true},   {256, true},
+        {1412, true}, {257, true},  {258, true}};
     for (const auto& [id, live] : commands) {
         QAction* a = s.window()->command(id);
         ASSERT_NE(a, nullptr) << id;
