@@ -103,6 +103,8 @@ class FrontEnd {
     // Seams -------------------------------------------------------------------
     // Made before anything is loaded at start-up.
     virtual void create_help_viewer() {}
+    // Whether the help window is open (the preferences remember it at close).
+    virtual bool help_window_open() { return false; }
     // Asked when the browser preference is empty; the quiet answer is the
     // first entry of $BROWSER, else none (links then open through xdg-open).
     virtual std::optional<std::string> detect_browser();

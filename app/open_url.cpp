@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/browser.h"
 #include "app/front_end.h"
 #include "app/interface_texts.h"
 
@@ -21,8 +22,9 @@ void install_url_launcher(UrlLauncher l) {
 }
 
 bool open_url(const std::string& text, bool new_window) {
-    if (text.empty() || !launcher()) return false;
-    return launcher()(text, new_window);
+    if (text.empty()) return false;
+    if (launcher()) return launcher()(text, new_window);
+    return launch_browser(text, new_window);
 }
 
 bool open_url_or_report(const std::string& text, bool new_window) {

@@ -1,7 +1,6 @@
-// Handing an address to the user's browser. The launcher that finds and
-// starts the browser is installed by the platform's browser support; while
-// none is installed nothing opens and the caller reports the Browser Error
-// like any other failure to start a browser.
+// Handing an address to the user's browser (app/browser.h finds and starts
+// it). A launcher installed in its place (tests, a front end with a browser
+// of its own) receives the addresses instead.
 #pragma once
 
 #include <functional>
@@ -17,6 +16,7 @@ void install_url_launcher(UrlLauncher launcher);
 bool open_url(const std::string& text, bool new_window = false);
 
 inline constexpr const char* kBrowserErrorCaption = "Browser Error";
+// The message in its own pair of double quotes, as the user has always seen it.
 inline constexpr const char* kBrowserErrorText =
     "\"Unable to open the specified Browser. Please check the configuration.\"";
 

@@ -222,7 +222,7 @@ void close_down() {
     } else {
         prefs.project_file = project::project_file_name();
     }
-    save_preferences();
+    save_preferences(front_end().help_window_open());
 }
 
 void shut_down() {

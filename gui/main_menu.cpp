@@ -9,6 +9,8 @@
 #include "app/open_url.h"
 #include "app/project_commands.h"
 #include "app/window_records.h"
+#include "gui/about_box.h"
+#include "gui/help_window.h"
 #include "gui/icons.h"
 #include "gui/main_window.h"
 #include "gui/texts.h"
@@ -139,13 +141,16 @@ void MainWindow::build_menu() {
     QMenu* options = menuBar()->addMenu(text_of("&Options"));
     add_command(options, 261, "&Preferences")->setEnabled(false);
 
-    // The About box and the help viewer enable their entries; the web pages
-    // go to the browser.
+    // The web pages go to the browser.
     QMenu* help = menuBar()->addMenu(text_of("&Help"));
-    add_command(help, 1423, "&About...")->setEnabled(false);
+    connect(add_command(help, 1423, "&About..."), &QAction::triggered, this,
+            [this] { show_about(this); });
     QAction* viewer = add_command(help, 1441, "&Help");
     viewer->setIcon(icon("help"));
-    viewer->setEnabled(false);
+    viewer->setShortcut(QKeySequence::HelpContents);
+    connect(viewer, &QAction::triggered, this, [this] {
+        if (help_ != nullptr) help_->help_for_window(this);
+    });
     help->addSeparator();
     struct Page {
         const char* text;

@@ -10,11 +10,13 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
+#include "app/browser.h"
 #include "app/interface_texts.h"
 #include "app/job_control.h"
 #include "app/project_commands.h"
 #include "app/startup.h"
 #include "app/status.h"
+#include "gui/help_window.h"
 #include "gui/texts.h"
 
 namespace gui {
@@ -66,6 +68,18 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow() {
     app::install_front_end(nullptr);
+}
+
+void MainWindow::create_help_viewer() {
+    help_ = std::make_unique<HelpViewer>(this);
+}
+
+bool MainWindow::help_window_open() {
+    return help_ != nullptr && help_->is_open();
+}
+
+std::optional<std::string> MainWindow::detect_browser() {
+    return app::find_desktop_browser();
 }
 
 void MainWindow::open_project(bool must_exist) {

@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "app/front_end.h"
@@ -17,6 +19,8 @@ class QAction;
 class QToolBar;
 
 namespace gui {
+
+class HelpViewer;
 
 class MainWindow : public QMainWindow, public app::FrontEnd {
     Q_OBJECT
@@ -49,6 +53,9 @@ class MainWindow : public QMainWindow, public app::FrontEnd {
     bool ask(const std::string& question) override;
     void message_box(const std::string& caption, const std::string& text) override;
     void database_too_large() override;
+    void create_help_viewer() override;
+    bool help_window_open() override;
+    std::optional<std::string> detect_browser() override;
 
   signals:
     // A job ended; outcome: app::JobOutcome as a number.
@@ -78,6 +85,7 @@ class MainWindow : public QMainWindow, public app::FrontEnd {
     QLabel* counters_;
     QLabel* busy_;
     QTimer startup_check_;  // the check posted to run once the window shows
+    std::unique_ptr<HelpViewer> help_;
     bool closed_ = false;
 };
 
