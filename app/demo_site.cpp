@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "core/text_file.h"
 #include "html/form_encoding.h"
+#include "html/markup_text.h"
 
 namespace app {
 
@@ -27,26 +28,7 @@ std::vector<std::string> split(const std::string& text, char sep) {
 }
 
 std::string escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return html::markup_escaped(text);
 }
 
 std::string page(const std::string& title, const std::string& body) {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "html/markup_text.h"
+
 namespace app {
 
 namespace {
@@ -75,25 +77,6 @@ constexpr std::array<uint16_t, 32> kCp1252 = {
 uint32_t from_code_page(unsigned char byte) {
     if (byte >= 0x80 && byte < 0xA0) return kCp1252[byte - 0x80];
     return byte;
-}
-
-void append_utf8(std::string& out, uint32_t cp) {
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 bool is_letter(char c) {
@@ -203,14 +186,14 @@ class Reader {
                 doc_.fonts[font_index_] = font_name_;
                 font_name_.clear();
             } else if (font_name_.size() < 64 && byte >= 0x20) {
-                append_utf8(font_name_, byte < 0x80 ? byte : from_code_page(byte));
+                html::append_utf8(font_name_, byte < 0x80 ? byte : from_code_page(byte));
             }
             return;
         }
         if (d == Destination::kFieldInstruction) {
             // Read in the document's code page, like its text.
             if (instruction_.size() < 1024 && byte >= 0x20) {
-                append_utf8(instruction_, byte < 0x80 ? byte : from_code_page(byte));
+                html::append_utf8(instruction_, byte < 0x80 ? byte : from_code_page(byte));
             }
             return;
         }
@@ -241,7 +224,7 @@ class Reader {
         if (p.runs.empty() || !(p.runs.back().format == state().chars)) {
             p.runs.push_back({state().chars, {}});
         }
-        append_utf8(p.runs.back().text, cp);
+        html::append_utf8(p.runs.back().text, cp);
     }
 
     void end_paragraph() {
@@ -484,31 +467,13 @@ class Reader {
     std::string next_link_;
 };
 
+// Line breaks of a run become breaks of the rich text.
 void append_escaped(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            case '\n':
-                out += "<br/>";
-                break;
-            default:
-                out += c;
-                break;
-        }
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t line_end = std::min(text.find('\n', at), text.size());
+        html::append_markup_escaped(out, text.substr(at, line_end - at));
+        if (line_end < text.size()) out += "<br/>";
+        at = line_end + 1;
     }
 }
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "html/markup_text.h"
+
 namespace html {
 
 namespace {
@@ -174,22 +176,14 @@ int hex_value(char c) {
 constexpr uint32_t kLastCodePoint = 0x10FFFF;
 constexpr uint32_t kReplacement = 0xFFFD;
 
+// A byte for a value of ISO 8859-1, UTF-8 for the rest (what a browser
+// sends for it).
 void append_code_point(std::string& out, uint32_t cp) {
     if (cp == 0 || cp > kLastCodePoint || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
     if (cp <= 0xFF) {
         out += static_cast<char>(cp);
-    } else if (cp <= 0x7FF) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp <= 0xFFFF) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        append_utf8(out, cp);
     }
 }
 
