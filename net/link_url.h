@@ -51,8 +51,8 @@ class LinkUrl {
     // The last segment; empty when it is shorter than two characters.
     core::t_string file_name() const;
     // A link_type code: e-mail, then a page by its query, its trailing "/"
-    // or a last segment without an extension, then by extension through the caller's table (may be
-    // empty) and, unless skipped, the built-in table.
+    // or a last segment without an extension, then by extension through the
+    // caller's table (may be empty) and, unless skipped, the built-in table.
     link_type classify(std::span<const LinkTypePattern> caller_table = {},
                        bool skip_builtin = false) const;
 
