@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "tests/support/data_dir_test.h"
 #include "tests/support/fixture_server.h"
+#include "tests/support/peer_process.h"
 
 namespace {
 
@@ -98,6 +99,11 @@ TEST_F(PoliteJobsTest, RobotsAnswersDecideWhatTheSpiderFetches) {
     // Past the first 500 KiB nothing is read: this rule must not count.
     const std::string huge =
         "User-agent: *\n" + std::string(std::size_t{600} * 1024, '#') + "\nDisallow: /private/\n";
+    std::string many_groups;
+    for (int i = 0; i < 10000; ++i) {
+        many_groups += "User-agent: bot" + std::to_string(i) + "\nDisallow: /\n\n";
+    }
+    many_groups += "User-agent: Netscape\nDisallow: /private/\nAllow: /private/open.html\n";
     struct Case {
         const char* what;
         std::vector<std::string> robots;  // the answers to /robots.txt in turn
@@ -136,6 +142,12 @@ TEST_F(PoliteJobsTest, RobotsAnswersDecideWhatTheSpiderFetches) {
          allowed,
          {"/private/x.html"}},
         {"huge", {FixtureServer::answer(200, huge)}, Behaviour::Answer, {}, all, {}},
+        {"10,000 groups",
+         {FixtureServer::answer(200, many_groups)},
+         Behaviour::Answer,
+         {},
+         allowed,
+         {"/private/x.html"}},
         {"binary, no line ends",
          {FixtureServer::answer(200, std::string("\0\xff\x01", 3) + "Disallow: /")},
          Behaviour::Answer,
@@ -186,6 +198,40 @@ TEST_F(PoliteJobsTest, RobotsAnswersDecideWhatTheSpiderFetches) {
         std::sort(json.begin(), json.end());
         EXPECT_EQ(json_skips, json);
     }
+}
+
+// A real server's robots.txt, with its access log as the witness.
+TEST_F(PoliteJobsTest, NginxSiteWithRobotsTxt) {
+    fs::create_directories("nginx/www/private");
+    write_file("nginx/www/robots.txt",
+               "# the site's rules\nUser-agent: *\nDisallow: /private/\nAllow: /private/ok\n");
+    write_file("nginx/www/index.html",
+               "<a href=/a.html>A</a><a href=/private/x.html>X</a><a href=/private/ok.html>OK</a>"
+               "<a href=/song.mp3>Song</a>");
+    write_file("nginx/www/a.html", "<a href=/private/x.html>X</a>");
+    write_file("nginx/www/private/x.html", "x");
+    write_file("nginx/www/private/ok.html", "ok");
+    std::string error;
+    test_support::NginxOptions options;
+    options.extra = "access_log " + dir() + "/nginx/access.log;";
+    std::unique_ptr<test_support::PeerProcess> nginx =
+        test_support::start_nginx(dir() + "/nginx", error, options);
+    ASSERT_NE(nginx, nullptr) << error;
+    const std::string site = "http://127.0.0.1:" + std::to_string(nginx->port());
+    const Result r = run({"spider", site + "/index.html", "--depth", "2", "--limit", "domain",
+                          "--rejected", "rejected.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "song.mp3\t" + site + "/song.mp3\t" + site + "/index.html\n");
+    EXPECT_EQ(read_file("rejected.txt"), "robots\t" + site + "/private/x.html\n");
+    nginx->stop();
+    std::vector<std::string> asked;
+    for (const std::string& line : lines(read_file("nginx/access.log"))) {
+        const std::size_t from = line.find('"');
+        asked.push_back(line.substr(from + 1, line.find(" HTTP/", from) - from - 1));
+    }
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"GET /a.html", "GET /index.html",
+                                               "GET /private/ok.html", "GET /robots.txt"}));
 }
 
 // The other reasons reach the log too, once per address.
@@ -313,6 +359,19 @@ TEST_F(PoliteJobsTest, VerifyAgainstAServerThatIsAlwaysBusy) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, 7), "Failed\t");
     EXPECT_EQ(asked(server), (std::vector<std::string>{"HEAD /song.mp3", "HEAD /song.mp3"}));
+}
+
+// A download asked to wait is waited for, and its file is the second
+// answer's.
+TEST_F(PoliteJobsTest, DownloadWaitsAsTheServerAsks) {
+    FixtureServer server;
+    server.route("/song.mp3", Route{{FixtureServer::answer(503, "busy", "Retry-After: 0\r\n"),
+                                     FixtureServer::answer(200, "ID3 the song")}});
+    project_with_file(server.url("/song.mp3"));
+    const Result r = run({"download", "--dir", "out"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file("home/out/song.mp3"), "ID3 the song");
+    EXPECT_EQ(server.requests().size(), 2u);
 }
 
 // A HEAD the server refuses is asked again as a GET of the first byte, and
