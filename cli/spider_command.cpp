@@ -164,10 +164,11 @@ int run_spider(Invocation& call) {
     if (interrupted) call.err << "dravonel: spider cancelled\n";
     if (!interrupted && app::search_counters().visited == 0) {
         const bool refused =
-            app::search_counters().skipped[static_cast<std::size_t>(crawl::SkipReason::kRobots)] > 0;
-        call.err << "dravonel: the starting page " << start
-                 << (refused ? " is not allowed by the site's robots.txt\n"
-                             : " could not be fetched\n");
+            app::search_counters().skipped[static_cast<std::size_t>(crawl::SkipReason::kRobots)] >
+            0;
+        call.err << "dravonel: the starting page " << start << " could not be fetched"
+                 << (refused ? " (its host's robots.txt forbids it, or could not be read)\n"
+                             : "\n");
         return kExitFailed;
     }
     return kExitOk;

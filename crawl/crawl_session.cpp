@@ -254,7 +254,13 @@ bool CrawlClass::Start_Fetch(const CrawlPage& page) {
 bool CrawlClass::start_fetch(const CrawlPage& page, int& step) {
     step = 1;
     if (page.depth > max_depth_) {
-        if (owner_ != nullptr) owner_->Page_Skipped(page, SkipReason::kDepth);
+        // Only a page the crawl does not hold at a lower depth is cut off.
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        const std::string key = page.Address_Text();
+        if (owner_ != nullptr && !key.empty() && !active_.contains(key) && !done_.contains(key) &&
+            !pending_.contains(key)) {
+            owner_->Page_Skipped(page, SkipReason::kDepth);
+        }
         return false;
     }
     step = 2;

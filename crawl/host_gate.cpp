@@ -61,7 +61,8 @@ std::string_view address_path(std::string_view address) {
 RobotsRules robots_from_answer(int status, bool timed_out, std::string_view body,
                                std::string_view agent_token) {
     RobotsRules rules;
-    if (timed_out || status < 200 || status >= 500) {
+    // A 429 is a server too busy to answer, not a file that is missing.
+    if (timed_out || status < 200 || status >= 500 || status == 429) {
         rules.verdict = RobotsVerdict::kDisallowAll;
     } else if (status < 300) {
         // What passes the limit is not read, nor the line it cuts in two.

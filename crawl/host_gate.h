@@ -38,7 +38,9 @@ std::string_view address_path(std::string_view address);
 
 // What a robots.txt answer tells about its host: the status decides, the
 // body (cut to kRobotsReadLimit at its last whole line) is read only for
-// 2xx. No answer at all (status 0), a time-out or a 5xx forbids the host.
+// 2xx. No answer at all (status 0), a time-out, a 429 or a 5xx forbids the
+// host; any other 4xx, or a redirect past the last one followed, allows it
+// all.
 RobotsRules robots_from_answer(int status, bool timed_out, std::string_view body,
                                std::string_view agent_token);
 

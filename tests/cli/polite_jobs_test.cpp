@@ -240,7 +240,10 @@ TEST_F(PoliteJobsTest, RejectedLogNamesEveryReason) {
     page(server, "/index.html",
          "<a href=/a.html>A</a><a href=/skip-me.html>I</a><a href=/private/x.html>X</a>"
          "<a href=http://127.0.0.1:1/far.html>Far</a>");
-    page(server, "/a.html", "<a href=/b.html>B</a><a href=http://127.0.0.1:1/far.html>Far</a>");
+    // A page fetched is never cut off by the depth, met again as deep as it may be.
+    page(server, "/a.html",
+         "<a href=/b.html>B</a><a href=http://127.0.0.1:1/far.html>Far</a>"
+         "<a href=/index.html>Home</a>");
     server.route("/robots.txt", FixtureServer::answer(200, "User-agent: *\nDisallow: /private\n"));
     const Result r = run({"spider", server.url("/index.html"), "--depth", "1", "--limit", "domain",
                           "--ignore", "skip-me", "--rejected", "rejected.txt"});

@@ -54,9 +54,10 @@ TEST(HostGate, RobotsAnswers) {
     const Case cases[] = {
         {200, false, RobotsVerdict::kRules},       {206, false, RobotsVerdict::kRules},
         {301, false, RobotsVerdict::kAllowAll},    {404, false, RobotsVerdict::kAllowAll},
-        {401, false, RobotsVerdict::kAllowAll},    {500, false, RobotsVerdict::kDisallowAll},
-        {503, false, RobotsVerdict::kDisallowAll}, {0, false, RobotsVerdict::kDisallowAll},
-        {200, true, RobotsVerdict::kDisallowAll},  {999, false, RobotsVerdict::kDisallowAll},
+        {401, false, RobotsVerdict::kAllowAll},    {429, false, RobotsVerdict::kDisallowAll},
+        {500, false, RobotsVerdict::kDisallowAll}, {503, false, RobotsVerdict::kDisallowAll},
+        {0, false, RobotsVerdict::kDisallowAll},   {200, true, RobotsVerdict::kDisallowAll},
+        {999, false, RobotsVerdict::kDisallowAll},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(
@@ -138,8 +139,8 @@ TEST_F(HostGateCrawlTest, AHostWaitingForItsRobotsHoldsUpNoOther) {
     owner_.policy.robots = true;
     owner_.policy.agent_token = "bot";
     start({slow_.url("/a.html"), quick_.url("/b.html")});
-    ASSERT_TRUE(pump_until(
-        [this] { return owner_.arrived.size() == 2 && !slow_.requests().empty(); }));
+    ASSERT_TRUE(
+        pump_until([this] { return owner_.arrived.size() == 2 && !slow_.requests().empty(); }));
     EXPECT_EQ(asked(slow_), (std::vector<std::string>{"GET /robots.txt"}));
     EXPECT_EQ(asked(quick_),
               (std::vector<std::string>{"GET /b.html", "GET /c.html", "GET /robots.txt"}));
