@@ -98,8 +98,10 @@ def main():
         spider = [dravonel, "--home", home, "spider", url, "--depth", str(depth),
                   "--limit", "domain", "--connections", c, "--per-host", per_host]
         crawlers = {
-            f"dravonel spider ({c} connections, robots.txt asked)": ("ours", spider),
-            f"dravonel spider ({c} connections, --no-robots)": ("ours", spider + ["--no-robots"]),
+            f"dravonel spider ({c} connections, {per_host} per host, robots.txt asked)":
+                ("ours", spider),
+            f"dravonel spider ({c} connections, {per_host} per host, --no-robots)":
+                ("ours", spider + ["--no-robots"]),
             "wget -r (1 connection)": ("wget", None),
             f"wget2 -r -l {depth} (20 threads)": ("wget2-20", None),
             "wget2 -r -l inf (20 threads)": ("wget2-nolimit-20", None),
