@@ -48,7 +48,7 @@ CounterView counter_view() {
 std::string skipped_summary(const SearchCounters& counters) {
     std::string out;
     for (int k = 0; k < crawl::kSkipReasons; ++k) {
-        const int64_t n = counters.skipped[static_cast<std::size_t>(k)];
+        const int64_t n = counters.skipped[skipped_index(static_cast<SkipReason>(k))];
         if (n == 0) continue;
         if (!out.empty()) out += ", ";
         out += crawl::skip_reason_name(static_cast<crawl::SkipReason>(k));

@@ -27,6 +27,11 @@ struct SearchCounters {
     // Pages met and not fetched, by why (crawl::SkipReason).
     std::array<int64_t, crawl::kSkipReasons> skipped{};
 };
+using crawl::SkipReason;
+// The place of a reason among the skipped counts.
+inline constexpr std::size_t skipped_index(SkipReason reason) {
+    return static_cast<std::size_t>(reason);
+}
 // "robots 2, scope 14" for the reasons with a count; empty when none has.
 std::string skipped_summary(const SearchCounters& counters);
 SearchCounters& search_counters();

@@ -13,7 +13,6 @@
 #include "cli/commands.h"
 #include "cli/console_front_end.h"
 #include "cli/json.h"
-#include "crawl/crawl_owner.h"
 #include "project/project_node.h"
 
 namespace cli {
@@ -164,8 +163,7 @@ int run_spider(Invocation& call) {
     if (interrupted) call.err << "dravonel: spider cancelled\n";
     if (!interrupted && app::search_counters().visited == 0) {
         const bool refused =
-            app::search_counters().skipped[static_cast<std::size_t>(crawl::SkipReason::kRobots)] >
-            0;
+            app::search_counters().skipped[app::skipped_index(app::SkipReason::kRobots)] > 0;
         call.err << "dravonel: the starting page " << start << " could not be fetched"
                  << (refused ? " (its host's robots.txt forbids it, or could not be read)\n"
                              : "\n");
