@@ -54,12 +54,6 @@ std::string unnamed_key(uint64_t n) {
     return key;
 }
 
-// The ignore store keeps out only the pages whose body would be read whole
-// for their links. A HEAD probe or a partial fetch reads no such body, and
-// the pages an owner starts its crawl with (a profile's request, the
-// spider's start, a link to verify) are what the user asked for: one large
-// answer must not refuse them for good (a query that never runs again, a
-// link left "being checked").
 // Just past the run of pending keys that share this key's scheme and host:
 // the set is ordered by address text, so a host's pages sit together.
 std::string past_host(const std::string& key) {
@@ -72,6 +66,12 @@ std::string past_host(const std::string& key) {
     return bound;
 }
 
+// The ignore store keeps out only the pages whose body would be read whole
+// for their links. A HEAD probe or a partial fetch reads no such body, and
+// the pages an owner starts its crawl with (a profile's request, the
+// spider's start, a link to verify) are what the user asked for: one large
+// answer must not refuse them for good (a query that never runs again, a
+// link left "being checked").
 bool store_may_refuse(const CrawlPage& page) {
     if ((page.link_flags & (kLinkProbeHead | kLinkFetchStart)) != 0) return false;
     return page.depth != 0 || (page.link_flags & kLinkAddedByOwner) == 0;

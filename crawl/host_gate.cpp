@@ -118,8 +118,9 @@ Admission HostGate::admit(std::string_view address) {
         if (!robots_allows(host.rules, address_path(address))) return Admission::kRefused;
     }
     if (policy_.per_host > 0 && host.active >= policy_.per_host) return Admission::kWait;
-    if (host.started_once) {
-        const Clock::time_point due = host.last_start + std::chrono::milliseconds(delay_of(host));
+    const int delay = delay_of(host);
+    if (delay > 0 && host.started_once) {
+        const Clock::time_point due = host.last_start + std::chrono::milliseconds(delay);
         if (Clock::now() < due) {
             arm(due);
             return Admission::kWait;
