@@ -234,6 +234,60 @@ TEST_F(PoliteJobsTest, NginxSiteWithRobotsTxt) {
                                                "GET /private/ok.html", "GET /robots.txt"}));
 }
 
+// nginx refusing HEAD, and nginx always busy, over http and https alike.
+TEST_F(PoliteJobsTest, NginxRefusingHeadOrBusyOverHttpAndHttps) {
+    std::string error;
+    ASSERT_TRUE(test_support::make_test_certificates(dir(), error)) << error;
+    fs::create_directories("nginx/www/nohead");
+    write_file("nginx/www/nohead/song.mp3", std::string(100000, 'x'));
+    const std::string rules =
+        "location /nohead/ { if ($request_method = HEAD) { return 405; } }\n"
+        "location /busy/ { add_header Retry-After 0 always; return 429; }\n";
+    test_support::NginxOptions plain;
+    plain.extra = rules + "access_log " + dir() + "/nginx/plain-access.log;";
+    test_support::NginxOptions tls;
+    tls.name = "tls";
+    tls.certificate = dir() + "/server.pem";
+    tls.key = dir() + "/server.key";
+    tls.extra = rules + "access_log " + dir() + "/nginx/tls-access.log;";
+    auto plain_server = test_support::start_nginx(dir() + "/nginx", error, plain);
+    ASSERT_NE(plain_server, nullptr) << error;
+    auto tls_server = test_support::start_nginx(dir() + "/nginx", error, tls);
+    ASSERT_NE(tls_server, nullptr) << error;
+    ::setenv("DRAVONEL_CA_FILE", (dir() + "/ca.pem").c_str(), 1);
+    const std::string http = "http://127.0.0.1:" + std::to_string(plain_server->port());
+    const std::string https = "https://127.0.0.1:" + std::to_string(tls_server->port());
+    write_file("home/links.mws", "N0=a\nU=" + http + "/nohead/song.mp3\nT=0\n" +
+                                     "N0=b\nU=" + https + "/nohead/song.mp3\nT=0\n" +
+                                     "N0=c\nU=" + http + "/busy/song.mp3\nT=0\n" +
+                                     "N0=d\nU=" + https + "/busy/song.mp3\nT=0\n");
+    ASSERT_EQ(run({"project", "open", "links"}).status, 0);
+    const Result r = run({"verify"});
+    ::unsetenv("DRAVONEL_CA_FILE");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines(r.out),
+              (std::vector<std::string>{
+                  "Failed\tc\t" + http + "/busy/song.mp3", "Failed\td\t" + https + "/busy/song.mp3",
+                  "OK\ta\t" + http + "/nohead/song.mp3", "OK\tb\t" + https + "/nohead/song.mp3"}));
+    plain_server->stop();
+    tls_server->stop();
+    for (const char* log : {"nginx/plain-access.log", "nginx/tls-access.log"}) {
+        SCOPED_TRACE(log);
+        // Method, target and status of each request.
+        std::vector<std::string> seen;
+        for (const std::string& line : lines(read_file(log))) {
+            const std::size_t from = line.find('"') + 1;
+            const std::size_t to = line.find('"', from);
+            const std::string request = line.substr(from, line.find(" HTTP/", from) - from);
+            seen.push_back(request + " " + line.substr(to + 2, 3));
+        }
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(seen, (std::vector<std::string>{
+                            "GET /nohead/song.mp3 206", "HEAD /busy/song.mp3 429",
+                            "HEAD /busy/song.mp3 429", "HEAD /nohead/song.mp3 405"}));
+    }
+}
+
 // The other reasons reach the log too, once per address.
 TEST_F(PoliteJobsTest, RejectedLogNamesEveryReason) {
     FixtureServer server;
