@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "app/preference_values.h"
 #include "app/status.h"
 #include "crawl/crawl_session.h"
 #include "crawl/page_limit.h"
@@ -310,7 +311,7 @@ bool start_next(const net::HttpConnection* finishing) {
             continue;
         }
         // A busy host's item is deferred: it keeps its place for a later call.
-        if (net::http_host_connections(item.node->url.c_str()) >= kMaxHostConnections) continue;
+        if (net::http_host_connections(item.node->url.c_str()) >= per_host_limit()) continue;
         if (start_item(i)) return true;
         if (job != generation) return false;
     }

@@ -1,7 +1,7 @@
 // The download engine: the runner of the link jobs (verifying links,
 // downloading files, refreshing URL links). It works through a list of
 // project items in order, starts as many transfers as the limits allow
-// (20 connections in the client, three per host), writes downloads under
+// (20 connections in the client, the preference `perhost` per host), writes downloads under
 // hidden partial names until they have arrived whole, and turns each
 // completion into a status text on the connection's status line, a link
 // status on the item and a report to the front end.
@@ -34,7 +34,6 @@ struct ProjectNode;
 namespace app {
 
 inline constexpr int kMaxJobConnections = 20;
-inline constexpr int kMaxHostConnections = 3;
 
 // One finished item, as reported to the front end.
 using DownloadResult = LinkReport;
@@ -70,7 +69,7 @@ void start_download_engine(DownloadMode mode, const std::vector<project::Project
 
 // Starts the next transfer the limits allow: none while the job is stopped
 // (the crawl stop flag, or after a cancel) or the client holds 20
-// connections; an item whose host has three connections waits for a later
+// connections; an item whose host has per_host_limit() connections waits for a later
 // call. True when it started one; the caller calls it until it starts
 // nothing. Items that cannot start at all are reported failed on the way.
 bool start_next_jobs();

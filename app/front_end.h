@@ -31,6 +31,7 @@ struct CounterView {
     int64_t links = 0;  // examined minus visited, never below 0
     int64_t bad = 0;
     int64_t bytes = 0;
+    int64_t skipped = 0;  // pages met and not fetched, for every reason
 };
 
 // One item a link job (verify, refresh, download) has finished.
@@ -87,6 +88,9 @@ class FrontEnd {
     virtual void spider_link_removed(const project::SpiderEntry& /*entry*/) {}
     virtual void spider_file_added(const project::SpiderEntry& /*entry*/) {}
     virtual void spider_file_removed(const project::SpiderEntry& /*entry*/) {}
+    // A page the spider met and did not fetch, once per address, with the
+    // reason's word (crawl::skip_reason_name).
+    virtual void page_skipped(const std::string& /*url*/, const char* /*reason*/) {}
     // The project's name changed (the window title shows it).
     virtual void title_changed() {}
 

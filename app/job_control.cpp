@@ -66,6 +66,7 @@ void end_job(JobOutcome outcome) {
     net::http_cancel_all();
     stop_link_jobs();
     set_connection_override(0);
+    set_host_pace_override({});
     s.kind = JobKind::kNone;
     update_search_buttons();
     front_end().status_text("");
@@ -162,6 +163,7 @@ bool start_job(const JobRequest& request) {
     }
     jobs().kind = kind;
     set_connection_override(request.connections);
+    set_host_pace_override({request.robots, request.host_delay_ms, request.per_host});
     front_end().job_started(kind);
     if (kind == JobKind::kSearch) {
         for (auto& profile : rules::profile_list()) {
@@ -242,6 +244,7 @@ bool prepare_download_directory(const std::string& directory, std::string& error
 void reset_job_control() {
     jobs() = {};
     set_connection_override(0);
+    set_host_pace_override({});
 }
 
 }  // namespace app

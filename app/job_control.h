@@ -34,6 +34,11 @@ struct JobRequest {
     std::string directory;
     // Transfers at once for this job only; 0: the preference.
     int connections = 0;
+    // The spider's robots.txt and pace for this job only (-1, 0: the
+    // preferences).
+    int robots = -1;
+    int host_delay_ms = -1;
+    int per_host = 0;
 };
 
 // A request for the kind over the rows, with those chosen.

@@ -12,9 +12,16 @@ constexpr int32_t kMaxPageLimitKb = 16384;
 constexpr int32_t kDefaultDeadlineSeconds = 120;
 constexpr int32_t kMaxDeadlineSeconds = 3600;
 
+constexpr int32_t kLongestHostDelayMs = 600000;
+
 int& connection_override() {
     static int connections = 0;
     return connections;
+}
+
+HostPace& host_pace_override() {
+    static HostPace pace;
+    return pace;
 }
 
 }  // namespace
@@ -48,6 +55,26 @@ int fetch_deadline_ms() {
 
 void set_connection_override(int connections) {
     connection_override() = connections;
+}
+
+void set_host_pace_override(const HostPace& pace) {
+    host_pace_override() = pace;
+}
+
+bool robots_obeyed() {
+    const int chosen = host_pace_override().robots;
+    return chosen >= 0 ? chosen != 0 : project::preferences().robots != 0;
+}
+
+int host_delay_ms() {
+    const int chosen = host_pace_override().delay_ms;
+    return std::clamp<int32_t>(chosen >= 0 ? chosen : project::preferences().host_delay_ms, 0,
+                               kLongestHostDelayMs);
+}
+
+int per_host_limit() {
+    const int chosen = host_pace_override().per_host;
+    return project::clamp_connections(chosen > 0 ? chosen : project::preferences().per_host);
 }
 
 }  // namespace app

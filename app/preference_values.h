@@ -30,4 +30,17 @@ int fetch_deadline_ms();
 // A number of transfers for the next jobs only (0: the preference again).
 void set_connection_override(int connections);
 
+// How the spider treats each host, for the job under way.
+struct HostPace {
+    int robots = -1;    // 1 obey robots.txt, 0 not; -1: the preference
+    int delay_ms = -1;  // between two requests to one host; -1: the preference
+    int per_host = 0;   // transfers at once to one host; 0: the preference
+};
+void set_host_pace_override(const HostPace& pace);
+// Whether robots.txt is obeyed; the pause in milliseconds (0 to 600000);
+// the transfers at once to one host (1 to 20).
+bool robots_obeyed();
+int host_delay_ms();
+int per_host_limit();
+
 }  // namespace app

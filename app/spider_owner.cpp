@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "crawl/crawl_session.h"
 #include "crawl/media_types.h"
+#include "crawl/robots_rules.h"
 #include "net/http_client.h"
 #include "net/link_url.h"
 #include "project/project_file.h"
@@ -96,6 +97,8 @@ void SpiderOwner::prepare() {
     listed_pages_.clear();
     found_files_.clear();
     page_links_.clear();
+    skipped_.clear();
+    beyond_depth_.clear();
     // Entries already in the link list (a crawl from marked links keeps
     // them) are found again by their address.
     for (const auto& e : project::link_list().entries) {
@@ -116,6 +119,7 @@ void SpiderOwner::forget_lists() {
 uint32_t SpiderOwner::Page_Arrived(crawl::CrawlPage page) {
     SearchCounters& counters = search_counters();
     ++counters.visited;
+    beyond_depth_.erase(lower(page.Address_Text()));
     const net::HttpConnection* c = net::http_is_live(page.connection);
     if (c != nullptr) counters.bytes += c->received;
     refresh_counters();
@@ -132,7 +136,8 @@ uint32_t SpiderOwner::Page_Arrived(crawl::CrawlPage page) {
     return bits;
 }
 
-void SpiderOwner::Page_Failed(crawl::CrawlPage /*page*/) {
+void SpiderOwner::Page_Failed(crawl::CrawlPage page) {
+    beyond_depth_.erase(lower(page.Address_Text()));
     ++search_counters().bad;
     refresh_counters();
 }
@@ -143,7 +148,10 @@ bool SpiderOwner::Follow_Link(crawl::CrawlPage link) {
     if (kind != net::kLinkPage) return true;
     const std::string url(link.url.raw_text(true).View());
     for (const std::string& entry : ignore_entries_) {
-        if (core::text_find_nocase(url.c_str(), entry.c_str()) != nullptr) return false;
+        if (core::text_find_nocase(url.c_str(), entry.c_str()) != nullptr) {
+            report_skip(url, crawl::SkipReason::kIgnoreList);
+            return false;
+        }
     }
     // A page linked from many pages is listed once.
     const std::string key = lower(url);
@@ -229,7 +237,40 @@ void SpiderOwner::shed_found_files() {
     project::remove_entries(files, 0, static_cast<int>(oldest) - 1);
 }
 
+void SpiderOwner::Page_Skipped(crawl::CrawlPage page, crawl::SkipReason reason) {
+    const std::string url = page.Address_Text();
+    if (reason == crawl::SkipReason::kDepth) {
+        beyond_depth_.try_emplace(lower(url), url);
+        return;
+    }
+    report_skip(url, reason);
+}
+
+void SpiderOwner::report_skip(const std::string& url, crawl::SkipReason reason) {
+    // Counted once per address: a page linked from many pages is one page.
+    if (url.empty() || !skipped_.insert(lower(url)).second) return;
+    ++search_counters().skipped[static_cast<std::size_t>(reason)];
+    front_end().page_skipped(url, crawl::skip_reason_name(reason));
+    refresh_counters();
+}
+
+crawl::HostPolicy SpiderOwner::Host_Policy() {
+    crawl::HostPolicy policy;
+    policy.robots = robots_obeyed();
+    // The groups are chosen by the agent the user named; without one, by
+    // the one our requests carry.
+    const project::TextSetting& agent = project::preferences().user_agent;
+    policy.agent_token = crawl::product_token(
+        agent.has_value() && !agent->empty() ? std::string_view(*agent) : "Netscape");
+    policy.delay_ms = host_delay_ms();
+    policy.per_host = per_host_limit();
+    return policy;
+}
+
 void SpiderOwner::Crawl_Finished() {
+    std::map<std::string, std::string> beyond;
+    beyond.swap(beyond_depth_);
+    for (const auto& [key, url] : beyond) report_skip(url, crawl::SkipReason::kDepth);
     finish_job();
 }
 

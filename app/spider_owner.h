@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -38,6 +39,8 @@ class SpiderOwner : public crawl::CrawlOwner {
     void Crawl_Finished() override;
     int Max_Connections() override;
     bool Wants_Link_Context() override { return false; }
+    void Page_Skipped(crawl::CrawlPage page, crawl::SkipReason reason) override;
+    crawl::HostPolicy Host_Policy() override;
 
     // Takes the spider parameters of the project (CRAWL, EXTRACT, KEYWORDS,
     // IGNORE) for the crawl about to start, and forgets the last crawl's
@@ -52,6 +55,7 @@ class SpiderOwner : public crawl::CrawlOwner {
   private:
     void shed_page_links();
     void shed_found_files();
+    void report_skip(const std::string& url, crawl::SkipReason reason);
 
     std::vector<std::string> crawl_terms_;
     std::vector<std::string> extract_terms_;
@@ -66,6 +70,11 @@ class SpiderOwner : public crawl::CrawlOwner {
     std::unordered_map<std::string, project::SpiderEntry*> page_links_;
     std::unordered_set<std::string> listed_pages_;
     std::unordered_set<std::string> found_files_;
+    // Addresses reported skipped in this crawl; those cut off by the depth
+    // wait for the end, since the same page may yet be met closer to the
+    // start and fetched.
+    std::unordered_set<std::string> skipped_;
+    std::map<std::string, std::string> beyond_depth_;  // lower case -> as met
 };
 
 SpiderOwner& spider_owner();

@@ -35,8 +35,27 @@ SearchCounters& search_counters() {
 
 CounterView counter_view() {
     const SearchCounters& c = search_counters();
-    return {std::max<int64_t>(c.files, 0), c.visited, std::max<int64_t>(c.examined - c.visited, 0),
-            c.bad, c.bytes};
+    int64_t skipped = 0;
+    for (const int64_t n : c.skipped) skipped += n;
+    return {std::max<int64_t>(c.files, 0),
+            c.visited,
+            std::max<int64_t>(c.examined - c.visited, 0),
+            c.bad,
+            c.bytes,
+            skipped};
+}
+
+std::string skipped_summary(const SearchCounters& counters) {
+    std::string out;
+    for (int k = 0; k < crawl::kSkipReasons; ++k) {
+        const int64_t n = counters.skipped[skipped_index(static_cast<SkipReason>(k))];
+        if (n == 0) continue;
+        if (!out.empty()) out += ", ";
+        out += crawl::skip_reason_name(static_cast<crawl::SkipReason>(k));
+        out += ' ';
+        out += std::to_string(n);
+    }
+    return out;
 }
 
 void refresh_counters() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/front_end.h"
+#include "crawl/crawl_owner.h"
 
 namespace net {
 struct HttpConnection;
@@ -23,7 +24,16 @@ struct SearchCounters {
     int64_t bad = 0;       // pages failed
     int64_t bytes = 0;     // bytes received
     int64_t files = 0;     // files found
+    // Pages met and not fetched, by why (crawl::SkipReason).
+    std::array<int64_t, crawl::kSkipReasons> skipped{};
 };
+using crawl::SkipReason;
+// The place of a reason among the skipped counts.
+inline constexpr std::size_t skipped_index(SkipReason reason) {
+    return static_cast<std::size_t>(reason);
+}
+// "robots 2, scope 14" for the reasons with a count; empty when none has.
+std::string skipped_summary(const SearchCounters& counters);
 SearchCounters& search_counters();
 CounterView counter_view();
 // Shows the counters.

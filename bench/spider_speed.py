@@ -2,6 +2,7 @@
 """The site spider against other crawlers on one synthetic site.
 
   bench/spider_speed.py [--pages N] [--runs N] [--httrack-runs N] [--connections N]
+                        [--per-host N] [--ours-only]
 
 Generates the synthetic site of the shared crawler benchmark (BENCH_DIR,
 default ../shared/bench beside the repository), serves it with nginx on
@@ -11,7 +12,11 @@ without a depth bound, HTTrack with 20 connections), alternating run by
 run so that a drift of the shared machine hits all of them alike. Every run
 is a whole process under /usr/bin/time. Prints, per crawler, the median wall
 time, peak memory, pages fetched (from the server's access log), pages/s,
-and the audio files it listed against the site's expected sets.
+and the audio files it listed against the site's expected sets. The site is
+one host: the spider's transfers per host (--per-host, default the number of
+connections) are set so that it measures the crawl, not its courtesy; it
+runs once asking for robots.txt (the site has none) and once with
+--no-robots. --ours-only leaves the other crawlers out.
 """
 import argparse
 import os
@@ -58,6 +63,8 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--httrack-runs", type=int, default=1)
     ap.add_argument("--connections", type=int, default=20)
+    ap.add_argument("--per-host", type=int, default=0)
+    ap.add_argument("--ours-only", action="store_true")
     a = ap.parse_args()
     sys.path.insert(0, BENCH)
     import analyze  # the shared benchmark's parsers of the others' logs
@@ -87,10 +94,14 @@ def main():
         home = os.path.join(work, "home")
         sh(dravonel, "--home", home, "home")
         c = str(a.connections)
+        per_host = str(a.per_host or a.connections)
+        spider = [dravonel, "--home", home, "spider", url, "--depth", str(depth),
+                  "--limit", "domain", "--connections", c, "--per-host", per_host]
         crawlers = {
-            f"dravonel spider ({c} connections)":
-                ("ours", [dravonel, "--home", home, "spider", url, "--depth", str(depth),
-                          "--limit", "domain", "--connections", c]),
+            f"dravonel spider ({c} connections, {per_host} per host, robots.txt asked)":
+                ("ours", spider),
+            f"dravonel spider ({c} connections, {per_host} per host, --no-robots)":
+                ("ours", spider + ["--no-robots"]),
             "wget -r (1 connection)": ("wget", None),
             f"wget2 -r -l {depth} (20 threads)": ("wget2-20", None),
             "wget2 -r -l inf (20 threads)": ("wget2-nolimit-20", None),
@@ -99,6 +110,8 @@ def main():
         results = {name: [] for name in crawlers}
         for run in range(a.runs + 1):  # the first round warms up and is not counted
             for name, (kind, cmd) in crawlers.items():
+                if a.ours_only and kind != "ours":
+                    continue
                 if kind.startswith("httrack") and run > a.httrack_runs:
                     continue
                 d = tempfile.mkdtemp(dir=work, prefix="run.")

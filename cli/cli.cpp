@@ -69,7 +69,8 @@ const std::vector<Command>& commands() {
          Needs::Session, run_search},
         {"spider",
          "URL [--depth N] [--limit start|directory|path|domain|none] [--crawl T] [--extract T] "
-         "[--keywords T] [--ignore T]... [--connections N] [--links]",
+         "[--keywords T] [--ignore T]... [--connections N] [--per-host N] [--wait MS] "
+         "[--no-robots] [--rejected FILE] [--links]",
          "crawl a site from URL: name, url, source per media file found; with --links also "
          "@, name, url per page link",
          Needs::Session, run_spider},

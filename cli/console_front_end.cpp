@@ -73,8 +73,8 @@ void ConsoleFrontEnd::show_progress() {
     last = now;
     const app::CounterView c = app::counter_view();
     call_.err << "\rFiles " << c.files << "  Visited " << c.visited << "  Links " << c.links
-              << "  Bad " << c.bad << "  Bytes " << c.bytes << "  [" << busy_field_ << "]"
-              << std::flush;
+              << "  Bad " << c.bad << "  Skipped " << c.skipped << "  Bytes " << c.bytes << "  ["
+              << busy_field_ << "]" << std::flush;
 }
 
 void ConsoleFrontEnd::print_found_file(const project::ProjectNode& n) {
@@ -146,6 +146,10 @@ void ConsoleFrontEnd::result_added(const project::ProjectNode& node) {
 
 void ConsoleFrontEnd::spider_link_added(const project::SpiderEntry& entry, bool /*at_head*/) {
     if (on_spider_link) on_spider_link(entry.node);
+}
+
+void ConsoleFrontEnd::page_skipped(const std::string& url, const char* reason) {
+    if (on_page_skipped) on_page_skipped(url, reason);
 }
 
 void ConsoleFrontEnd::spider_file_added(const project::SpiderEntry& entry) {

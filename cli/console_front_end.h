@@ -23,6 +23,7 @@ class ConsoleFrontEnd : public app::FrontEnd {
     std::function<void(const project::ProjectNode& node)> on_spider_link;
     std::function<void(const project::ProjectNode& node)> on_spider_file;
     std::function<void(const app::LinkReport& report)> on_link_finished;
+    std::function<void(const std::string& url, const char* reason)> on_page_skipped;
     // The network client's texts as lines on stderr (the fetch command).
     bool show_client_texts = false;
 
@@ -48,6 +49,7 @@ class ConsoleFrontEnd : public app::FrontEnd {
     void job_started(app::JobKind kind) override;
     void job_ended(app::JobKind kind, app::JobOutcome outcome) override;
     void link_finished(const app::LinkReport& report) override;
+    void page_skipped(const std::string& url, const char* reason) override;
     void client_text(const app::ClientText& text) override;
     void result_added(const project::ProjectNode& node) override;
     void spider_link_added(const project::SpiderEntry& entry, bool at_head) override;

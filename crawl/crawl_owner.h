@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "crawl/crawl_page.h"
 
@@ -14,6 +15,36 @@ inline constexpr uint32_t kDispatchFollow = 0x01;
 inline constexpr uint32_t kDispatchReport = 0x02;
 
 inline constexpr int kDefaultMaxConnections = 20;
+
+// Why a page the crawl met was not fetched (or, too large, not read).
+enum class SkipReason : uint8_t { kRobots, kScope, kIgnoreList, kDepth, kTooLarge };
+inline constexpr int kSkipReasons = 5;
+
+// The reason's word in logs and output.
+inline const char* skip_reason_name(SkipReason reason) {
+    switch (reason) {
+        case SkipReason::kRobots:
+            return "robots";
+        case SkipReason::kScope:
+            return "scope";
+        case SkipReason::kIgnoreList:
+            return "ignore";
+        case SkipReason::kDepth:
+            return "depth";
+        case SkipReason::kTooLarge:
+            return "too-large";
+    }
+    return "";
+}
+
+// How a crawl treats each host: its robots.txt and its pace. The default
+// asks nothing of any host, as searches and link jobs need.
+struct HostPolicy {
+    bool robots = false;      // fetch /robots.txt first, skip what it disallows
+    std::string agent_token;  // the product token its groups are matched against
+    int delay_ms = 0;         // between two requests to one host; 0: a Crawl-delay's
+    int per_host = 0;         // transfers at once to one host; 0: no limit
+};
 
 class CrawlOwner {
   public:
@@ -45,6 +76,8 @@ class CrawlOwner {
     // Each harvested page link, when the page's follow bit is set: true to
     // fetch it (when it is also in scope).
     virtual bool Follow_Link(CrawlPage /*page*/) { return false; }
+    // A page met and not fetched (or fetched and not read), with why.
+    virtual void Page_Skipped(CrawlPage /*page*/, SkipReason /*reason*/) {}
     virtual void Crawl_Finished() {}
     // NOLINTEND(performance-unnecessary-value-param)
     // Transfers allowed at once; asked before each start.
@@ -54,6 +87,8 @@ class CrawlOwner {
     // without rules says no: a link then carries no copy of its page, which
     // would otherwise double with every level of depth.
     virtual bool Wants_Link_Context() { return true; }
+    // Asked once as a crawl starts.
+    virtual HostPolicy Host_Policy() { return {}; }
 };
 
 }  // namespace crawl

@@ -54,6 +54,18 @@ std::string unnamed_key(uint64_t n) {
     return key;
 }
 
+// Just past the run of pending keys that share this key's scheme and host:
+// the set is ordered by address text, so a host's pages sit together.
+std::string past_host(const std::string& key) {
+    const std::size_t scheme_end = key.find("://");
+    const std::size_t slash =
+        scheme_end == std::string::npos ? std::string::npos : key.find('/', scheme_end + 3);
+    if (slash == std::string::npos) return key + '\0';
+    std::string bound = key.substr(0, slash + 1);
+    bound.back() = '/' + 1;
+    return bound;
+}
+
 // The ignore store keeps out only the pages whose body would be read whole
 // for their links. A HEAD probe or a partial fetch reads no such body, and
 // the pages an owner starts its crawl with (a profile's request, the
@@ -145,6 +157,8 @@ bool CrawlClass::Start_Crawl(CrawlOwner* owner, const std::string& start_text, i
         held_failures_.clear();
         max_depth_ = max_depth;
         refetched_ = 0;
+        gate_.begin(owner != nullptr ? owner->Host_Policy() : HostPolicy{},
+                    owner != nullptr ? owner->Max_Connections() : 1, [this] { gate_opened(); });
         return true;
     } catch (...) {
         report_critical_error(kSessionModule, kStepStartCrawl);
@@ -171,7 +185,7 @@ bool CrawlClass::Run_Crawl() {
         core::FaultGuard guard;
         std::size_t counter = 0;
         while (Dispatch_Pending(kDispatchPass) && counter <= pending_.size()) ++counter;
-        if (active_.empty()) Finish_Crawl();
+        if (may_finish()) Finish_Crawl();
         return counter > 0;
     } catch (...) {
         report_critical_error(kSessionModule, kStepRunCrawl);
@@ -191,6 +205,23 @@ bool CrawlClass::Dispatch_Pending(int n) {
             // pending set: stop the walk instead of churning the whole set.
             if (active_.size() >= static_cast<std::size_t>(owner_->Max_Connections())) break;
             std::string key = it->first;
+            if (gate_.enabled()) {
+                const Admission admission = gate_.admit(key);
+                if (admission == Admission::kWait) {
+                    // The host's other pages wait too; other hosts go on.
+                    it = pending_.lower_bound(past_host(key));
+                    continue;
+                }
+                if (admission == Admission::kRefused) {
+                    PoolPage refused = std::move(it->second);
+                    pending_.erase(it);
+                    refused->in_set = 0;
+                    refuse(std::move(refused));
+                    if (owner_ == nullptr) break;
+                    it = pending_.upper_bound(key);
+                    continue;
+                }
+            }
             PoolPage taken = std::move(it->second);
             pending_.erase(it);
             taken->in_set = 0;
@@ -222,7 +253,16 @@ bool CrawlClass::Start_Fetch(const CrawlPage& page) {
 
 bool CrawlClass::start_fetch(const CrawlPage& page, int& step) {
     step = 1;
-    if (page.depth > max_depth_) return false;
+    if (page.depth > max_depth_) {
+        // Only a page the crawl does not hold at a lower depth is cut off.
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        const std::string key = page.Address_Text();
+        if (owner_ != nullptr && !key.empty() && !active_.contains(key) && !done_.contains(key) &&
+            !pending_.contains(key)) {
+            owner_->Page_Skipped(page, SkipReason::kDepth);
+        }
+        return false;
+    }
     step = 2;
     std::lock_guard<std::recursive_mutex> hold(lock_);
     PoolPage copy = make_pool_page(page);
@@ -233,13 +273,20 @@ bool CrawlClass::start_fetch(const CrawlPage& page, int& step) {
         if (const std::optional<int32_t> size = ignored_size(key)) {
             core::log_message("Ignored File because of size restrictions\nUrl<%s>\nSize<%d>\n",
                               key.c_str(), *size);
+            if (owner_ != nullptr) owner_->Page_Skipped(*copy, SkipReason::kTooLarge);
             duplicate = true;
         }
     }
     step = 4;
     if (duplicate) return false;
     step = 5;
-    if (owner_ != nullptr && active_.size() < static_cast<std::size_t>(owner_->Max_Connections())) {
+    const Admission admission = gate_.enabled() ? gate_.admit(key) : Admission::kGo;
+    if (admission == Admission::kRefused) {
+        refuse(std::move(copy));
+        return false;
+    }
+    if (admission == Admission::kGo && owner_ != nullptr &&
+        active_.size() < static_cast<std::size_t>(owner_->Max_Connections())) {
         const std::string text = copy->Request_Text();
         const std::string label(copy->name.View());
         const uint32_t flags = copy->link_flags;
@@ -248,6 +295,8 @@ bool CrawlClass::start_fetch(const CrawlPage& page, int& step) {
         copy->in_set = 1;
         active_.try_emplace(set_key, std::move(copy));
         net::http_set_agent("Netscape");
+        // Counted before the start: the transfer may end inside it.
+        gate_.started(set_key);
         net::HttpConnection* c = nullptr;
         if ((flags & kLinkFetchStart) != 0) {
             c = net::http_fetch(text.c_str(), label.c_str(), kPartialFetchBytes, nullptr,
@@ -270,6 +319,7 @@ bool CrawlClass::start_fetch(const CrawlPage& page, int& step) {
             // does not serve): the page is done as a failure, or it would stay
             // active and the session would never finish.
             if (it != active_.end()) {
+                gate_.ended(set_key);
                 PoolPage failed = std::move(it->second);
                 active_.erase(it);
                 CrawlPage report(*failed);
@@ -349,9 +399,10 @@ int CrawlClass::fetch_complete(net::HttpConnection* c) {
         page->connection = nullptr;
         page->in_set = 0;
         insert(done_, std::move(page));
+        gate_.ended(key);
     }
     Dispatch_Pending(1);
-    if (active_.empty()) Finish_Crawl();
+    if (may_finish()) Finish_Crawl();
     return processed ? 1 : 0;
 }
 
@@ -392,6 +443,7 @@ void CrawlClass::Finish_Crawl() {
         {
             std::lock_guard<std::recursive_mutex> hold(lock_);
             close_ignore_store();
+            gate_.end();
         }
         if (!core::logging_off()) {
             ::mkdir("out", 0755);  // an existing directory or a failure is ignored
@@ -438,6 +490,25 @@ void CrawlClass::release_failures() {
     for (const CrawlPage& page : held) {
         if (owner_ != nullptr) owner_->Page_Failed(page);
     }
+}
+
+bool CrawlClass::may_finish() const {
+    return active_.empty() && (crawl_stopped() || !gate_.busy());
+}
+
+void CrawlClass::refuse(PoolPage page) {
+    const std::string key = page->Address_Text();
+    core::log_message("Skipped, robots.txt disallows it\nUrl<%s>\n", key.c_str());
+    const CrawlPage report(*page);
+    insert(done_, std::move(page));
+    if (owner_ != nullptr) owner_->Page_Skipped(report, SkipReason::kRobots);
+}
+
+void CrawlClass::gate_opened() {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (owner_ == nullptr) return;
+    Dispatch_Pending(kDispatchPass);
+    if (owner_ != nullptr && may_finish()) Finish_Crawl();
 }
 
 bool CrawlClass::In_Scope(const CrawlPage& link) const {

@@ -24,6 +24,7 @@
 #include "crawl/crawl_owner.h"
 #include "crawl/crawl_page.h"
 #include "crawl/crawl_scope.h"
+#include "crawl/host_gate.h"
 #include "crawl/page_harvest.h"
 
 namespace crawl {
@@ -108,6 +109,11 @@ class CrawlClass : public FollowTarget {
     void harvest_page(const CrawlPage& page, std::string_view body, uint32_t bits,
                       int64_t whole_length);
     void release_failures();
+    // The crawl is over: nothing runs, and no page waits for its host.
+    bool may_finish() const;
+    // A page the gate turned away: done, and reported as skipped.
+    void refuse(PoolPage page);
+    void gate_opened();
 
     CrawlOwner* owner_ = nullptr;
     std::string start_text_;
@@ -121,6 +127,7 @@ class CrawlClass : public FollowTarget {
     std::size_t refetched_ = 0;
     int harvesting_ = 0;
     std::vector<CrawlPage> held_failures_;
+    HostGate gate_;
     std::recursive_mutex lock_;
 };
 

@@ -236,6 +236,7 @@ void dispatch(CrawlOwner* owner, FollowTarget* follow, CrawlPage& link, const st
         const bool in_scope = follow != nullptr && follow->In_Scope(link);
         const bool wanted = owner->Follow_Link(link);
         if (in_scope && wanted && !link.url.has_anchor()) follow->Start_Fetch(link);
+        if (!in_scope && wanted && follow != nullptr) owner->Page_Skipped(link, SkipReason::kScope);
     }
 }
 
@@ -250,6 +251,7 @@ bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTok
         core::log_message("File Ignored, Too Large.\nLink<%s>\nSrc<%s>\nSize<%d>\n",
                           address.c_str(), source.c_str(), size);
         ignore_page(address, size);
+        if (skipped_to != nullptr) skipped_to->Page_Skipped(page, SkipReason::kTooLarge);
         return false;
     }
     HarvestState st;

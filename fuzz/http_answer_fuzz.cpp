@@ -1,5 +1,5 @@
 // Answers come from any server: reading the status, Last-Modified,
-// Content-Length and a redirect's target must hold for any bytes, and the
+// Content-Length, Retry-After and a redirect's target must hold for any bytes, and the
 // header end searched read by read (one byte per read, and the client's 252)
 // must be where a search of the whole block so far finds it.
 #include <algorithm>
@@ -34,6 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::optional<std::string> modified = net::parse_last_modified(answer);
     if (modified && modified->size() > net::kMaxLastModified) __builtin_trap();
     if (net::parse_content_length(answer) < 0) __builtin_trap();
+    // A wait asked for is never negative, whatever the date or number.
+    for (const int64_t now : {int64_t{0}, int64_t{1} << 40}) {
+        const std::optional<int64_t> wait = net::retry_after_seconds(answer, now);
+        if (wait && *wait < 0) __builtin_trap();
+    }
     for (const char* url : {"http://h/dir/a.html", "http://h", "http://h/POST /cgi/f $HTTPq=1"}) {
         std::optional<std::string> target = net::redirect_target(answer, url);
         if (target && (target->size() > net::kMaxLocation || *target == url)) __builtin_trap();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "crawl/host_gate.h"
 #include "crawl/robots_rules.h"
 
 namespace {
@@ -24,5 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(robots_allows(rules, "/robots.txt"));
         check(rules.crawl_delay_ms >= -1 && rules.crawl_delay_ms <= 60000);
     }
+    // As the spider reads an answer: the same rules, whatever its size.
+    const crawl::RobotsRules answered = crawl::robots_from_answer(200, false, text, "Netscape");
+    check(answered.verdict == crawl::RobotsVerdict::kRules);
+    check(crawl::robots_allows(answered, "/robots.txt"));
+    // Hosts and paths of any address text.
+    check(crawl::address_path(path).size() <= path.size() + 1);
+    check(crawl::host_key(path).size() <= path.size());
     return 0;
 }

@@ -11,11 +11,18 @@ AnswerVerdict judge_answer(const AnswerFacts& f) {
         v.flags = HF_FAILED;
     } else if (f.overdue) {
         v.flags |= HF_TIMEOUT | HF_FAILED;
-    } else if (f.status == 200) {
+    } else if ((f.flags & HF_HEAD) != 0 && (f.status == 405 || f.status == 501)) {
+        v.step = AnswerStep::ProbeWithGet;
+        return v;
+    } else if (f.status == 200 || (f.ranged_probe && f.status == 206)) {
         // A cut-short file reported as complete would be kept as if whole.
         v.flags |= f.cut_short ? HF_FAILED : HF_OK;
     } else if (is_redirect_status(f.status)) {
         v.flags |= f.redirect_refused ? HF_FAILED : HF_MOVED | HF_FAILED;
+    } else if (is_busy_status(f.status) && !f.retried && f.retry_after_s >= 0 &&
+               f.retry_after_s <= kLongestRetryWaitSeconds) {
+        v.step = AnswerStep::RetryLater;
+        return v;
     } else if (f.status == 407 && !f.credential_cached && f.proxy_user) {
         v.step = AnswerStep::RetryWithCredential;
         return v;

@@ -10,6 +10,14 @@ namespace net {
 
 // Restarts of one transaction (redirects and credential retries).
 inline constexpr int kMaxRestarts = 5;
+// The longest wait a Retry-After may ask for and still be waited out.
+inline constexpr int64_t kLongestRetryWaitSeconds = 120;
+
+// The answers that may ask to be asked again later.
+inline bool is_busy_status(int status) {
+    return status == 429 || status == 503;
+}
+
 // The owner's callback answer that asks to follow a redirect.
 inline constexpr int kFollowRedirect = 2;
 
@@ -34,10 +42,15 @@ struct AnswerFacts {
     bool cut_short = false;         // the body ended before its announced Content-Length
     bool overdue = false;           // ended by its deadline or lowest speed (net/transfer_pace.h)
     bool redirect_refused = false;  // a redirect to an address that is not fetched
+    int64_t retry_after_s = -1;     // the wait a Retry-After asks for; -1 none readable
+    bool retried = false;           // this transaction waited out a Retry-After already
+    bool ranged_probe = false;      // a GET of the first byte in place of a refused HEAD
 };
 
 enum class AnswerStep : uint8_t {
     RetryWithCredential,  // compute the credential and restart; the owner is not told
+    RetryLater,           // wait as Retry-After asks, then restart; the owner is not told
+    ProbeWithGet,         // HEAD refused: ask again with a ranged GET; the owner is not told
     TellOwner,            // call the owner's callback
     Stay,                 // no callback: the connection stays listed until cancel-all
 };
@@ -52,8 +65,10 @@ struct AnswerVerdict {
 // its body ended short of its Content-Length; the redirects are moved and
 // failed, or only failed when they lead to an address that is not
 // fetched; a first 407 with a proxy user is retried with the credential;
-// everything else fails. Nothing received fails with HF_FAILED alone,
-// every other bit cleared.
+// a 405 or 501 to a HEAD is asked again as a GET of the first byte, whose
+// 206 counts as 200; a first 429 or 503 asking to wait at most kLongestRetryWaitSeconds is
+// tried again after that wait; everything else fails. Nothing received
+// fails with HF_FAILED alone, every other bit cleared.
 AnswerVerdict judge_answer(const AnswerFacts& facts);
 
 struct OwnerFacts {

@@ -83,8 +83,9 @@ void send_request(HttpConnection* c) {
     move(c, TransportEvent::SendRequest);
     std::string header;
     const bool head = (c->flags & HF_HEAD) != 0;
-    std::string request = c->direct ? compose_request(without_proxy(s), c->request, head, &header)
-                                    : compose_request(s, c->request, head, &header);
+    std::string request =
+        c->direct ? compose_request(without_proxy(s), c->request, head, &header, c->ranged_probe)
+                  : compose_request(s, c->request, head, &header, c->ranged_probe);
     if (!watch(c, kSocketMessage, platform::FD_READ | platform::FD_CLOSE)) {
         emit(NE_SOCKET_ERROR, c, platform::winsock_error(errno));
         return;
@@ -347,7 +348,7 @@ ReadResult one_read(HttpConnection* c) {
     pace_count(c->pace, static_cast<int64_t>(data.size()));
     if (end_if_overdue(c)) return ReadResult::Ended;
     if ((c->byte_limit > 0 && c->received > c->byte_limit) || past_body_limit(*c) ||
-        answer_whole(*c, body_bytes(*c), (c->flags & HF_HEAD) != 0)) {
+        answer_whole(*c, body_bytes(*c), (c->flags & HF_HEAD) != 0 || c->ranged_probe)) {
         finish(c);
         return ReadResult::Ended;
     }

@@ -3,6 +3,8 @@
 #include <strings.h>
 #include <sys/socket.h>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,8 +39,18 @@ int new_socket() {
     return ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
 }
 
+// A connection waiting out a Retry-After is woken by a timer of the
+// client's window whose id is the record's address: no id of the client's
+// own timers can be one.
+uintptr_t retry_timer_id(const HttpConnection* c) {
+    return reinterpret_cast<uintptr_t>(c);  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
+}
+
 void remove_connection(HttpConnection* c) {
     Client& cl = client();
+    if (c->waiting_retry && cl.loop != nullptr)
+        cl.loop->kill_timer(cl.window.get(), retry_timer_id(c));
+    c->waiting_retry = false;
     secure::stop(c);
     close_socket(c);
     emit(NE_CLOSING, c);
@@ -200,6 +212,10 @@ int http_set_tick(int milliseconds) {
     return cl.settings.watchdog_period;
 }
 
+platform::MessageLoop* http_loop() {
+    return client().loop;
+}
+
 const RequestSettings& http_settings() {
     return client().settings.request;
 }
@@ -254,6 +270,27 @@ int64_t http_total_received() {
     return client().registry.total_received;
 }
 
+namespace {
+
+bool retry_after_wait_over(uintptr_t timer_id) {
+    Client& cl = client();
+    HttpConnection* c =
+        http_is_live(reinterpret_cast<HttpConnection*>(timer_id));  // NOLINT: the timer's id
+    if (c == nullptr || !c->waiting_retry) return false;
+    cl.loop->kill_timer(cl.window.get(), timer_id);
+    c->waiting_retry = false;
+    // The retry is a new transaction for its deadline: the wait was asked.
+    pace_begin(c->pace, PaceClock::now());
+    if (!http_restart(c)) {
+        c->flags = HF_FAILED;
+        c->completing = false;
+        http_complete(c);
+    }
+    return true;
+}
+
+}  // namespace
+
 int http_on_message(uint32_t message, uintptr_t wparam, intptr_t lparam) {
     if (message == platform::kTimerMessage) {
         if (wparam == kWatchdogTimer) {
@@ -264,7 +301,7 @@ int http_on_message(uint32_t message, uintptr_t wparam, intptr_t lparam) {
             emit(NE_TICK, cursor_connection(client().registry));
             return 1;
         }
-        return 0;
+        return retry_after_wait_over(wparam) ? 1 : 0;
     }
     if (message == kConnectMessage) {
         on_connect_message(wparam, lparam);
@@ -288,7 +325,7 @@ namespace {
 // past 2 GB (they saturate) cannot tell, and the https service judges its
 // own transfers.
 bool ended_short(const HttpConnection& c) {
-    if (c.request.secure || !c.headers_complete || (c.flags & HF_HEAD) != 0 ||
+    if (c.request.secure || !c.headers_complete || (c.flags & HF_HEAD) != 0 || c.ranged_probe ||
         c.content_length <= 0)
         return false;
     if (c.content_length == INT32_MAX || c.received == INT32_MAX) return false;
@@ -319,6 +356,7 @@ void http_complete(HttpConnection* c) {
     facts.has_callback = c->callback != nullptr;
     facts.cut_short = ended_short(*c);
     facts.overdue = c->overdue;
+    facts.ranged_probe = c->ranged_probe;
     if (facts.answered && facts.status == 200 && facts.cut_short)
         error_text(c, "The answer ended before its announced length");
     // Where a redirect leads is known before the owner is told: one to an
@@ -329,8 +367,39 @@ void http_complete(HttpConnection* c) {
         facts.redirect_refused = redirect->kind == Redirect::Kind::Refused;
         if (facts.redirect_refused) error_text(c, "Redirect refused: not an http or https address");
     }
+    if (facts.answered && is_busy_status(facts.status)) {
+        facts.retried = c->retried_later;
+        facts.retry_after_s =
+            retry_after_seconds(c->block(), std::chrono::duration_cast<std::chrono::seconds>(
+                                                std::chrono::system_clock::now().time_since_epoch())
+                                                .count())
+                .value_or(-1);
+    }
     AnswerVerdict verdict = judge_answer(facts);
     c->flags = verdict.flags;
+    if (verdict.step == AnswerStep::ProbeWithGet) {
+        c->ranged_probe = true;
+        c->flags = 0;  // http_restart keeps HF_HEAD: the probe is a GET
+        if (http_restart(c)) return;
+        c->flags |= HF_FAILED;
+        verdict.step = facts.has_callback ? AnswerStep::TellOwner : AnswerStep::Stay;
+    }
+    if (verdict.step == AnswerStep::RetryLater) {
+        // Held as completing, so the watchdog leaves the record alone.
+        c->retried_later = true;
+        c->waiting_retry = true;
+        client().loop->set_timer(
+            client().window.get(), retry_timer_id(c),
+            static_cast<int>(std::max<int64_t>(facts.retry_after_s * 1000, 1)));
+        return;
+    }
+    if (facts.answered && is_busy_status(facts.status) && facts.retry_after_s >= 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "Status %d: the server asked to wait %lld s%s",
+                      facts.status, static_cast<long long>(facts.retry_after_s),
+                      facts.retried ? " again" : "");
+        error_text(c, text);
+    }
     if (verdict.step == AnswerStep::RetryWithCredential) {
         s.proxy_credential = proxy_credential_for(s.proxy_user, s.proxy_password);
         if (http_restart(c)) {

@@ -44,6 +44,9 @@ using NetEventHook =
 // period, whatever an earlier start had set.
 void http_init(platform::MessageLoop* loop, const char* user_agent, NetEventHook hook);
 void http_shutdown();
+// The loop the client runs on (null before http_init): its owners' timers
+// belong there too.
+platform::MessageLoop* http_loop();
 void http_set_agent(const char* user_agent);
 // type 0 clears host, user and password; port 0 keeps 80.
 void http_set_proxy(int32_t type, const char* host, int32_t port, const char* user,

@@ -59,6 +59,12 @@ struct HttpConnection : ResponseBuffer {
     uint8_t hold = 0;  // set while the creator still needs the record
     bool completing = false;
     bool transfer_owned = false;  // the https service runs it
+    // A HEAD the server refused, asked again as a GET of the first byte
+    // whose answer ends with its header block.
+    bool ranged_probe = false;
+    // A Retry-After was waited out once; the wait is under way.
+    bool retried_later = false;
+    bool waiting_retry = false;
 };
 
 }  // namespace net

@@ -51,9 +51,12 @@ std::string request_target_text(std::string_view target) {
 }
 
 std::string compose_request(const RequestSettings& s, const RequestAddress& address, bool head,
-                            std::string* header) {
-    const std::string block =
+                            std::string* header, bool first_byte) {
+    std::string block =
         header_block(s, address, address.post ? static_cast<long>(address.body().size()) : -1);
+    if (first_byte && !head && !address.post && block.ends_with("\r\n\r\n")) {
+        block.insert(block.size() - 2, "Range: bytes=0-0\r\n");
+    }
     if (header != nullptr) *header = block;
     const char* method = address.post ? "POST " : head ? "HEAD " : "GET ";
     std::string request = method;

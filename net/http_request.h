@@ -49,9 +49,11 @@ std::string request_target_text(std::string_view target);
 // not a POST (no Content-Length line).
 std::string header_block(const RequestSettings& s, const RequestAddress& address, long body_length);
 // The whole request: GET, HEAD (when `head`) or POST. The header block inside
-// it also goes to `header` when given.
+// it also goes to `header` when given. A GET with `first_byte` asks for the
+// first byte alone ("Range: bytes=0-0"): a probe for servers that refuse
+// HEAD.
 std::string compose_request(const RequestSettings& s, const RequestAddress& address, bool head,
-                            std::string* header = nullptr);
+                            std::string* header = nullptr, bool first_byte = false);
 
 // Base64 of "user:password" (the joined text cut at 99 characters).
 std::string proxy_credential_for(const std::string& user, const std::string& password);

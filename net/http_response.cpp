@@ -1,6 +1,7 @@
 #include "net/http_response.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "net/post_address.h"
 #include "net/uri_reference.h"
@@ -222,6 +223,103 @@ std::optional<std::string> redirect_target(std::string_view block, const std::st
     Redirect r = find_redirect(block, current_url);
     if (r.kind != Redirect::Kind::Follow) return std::nullopt;
     return std::move(r.target);
+}
+
+}  // namespace net
+
+namespace net {
+
+namespace {
+
+constexpr int64_t kSaturatedWait = int64_t{1} << 40;
+
+bool all_digits(std::string_view s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Digits alone, at most 9 of them: the fields of a date are small.
+std::optional<int> small_number(std::string_view s) {
+    if (!all_digits(s) || s.size() > 9) return std::nullopt;
+    int n = 0;
+    for (const char c : s) n = n * 10 + (c - '0');
+    return n;
+}
+
+std::optional<int> month_number(std::string_view s) {
+    static constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (int m = 0; m < 12; ++m) {
+        if (s == kMonths[m]) return m + 1;
+    }
+    return std::nullopt;
+}
+
+// Days since 1970-01-01 of a date in the proleptic Gregorian calendar.
+int64_t days_from_civil(int64_t y, int m, int d) {
+    y -= m <= 2 ? 1 : 0;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+// "Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT" or
+// "Sun Nov  6 08:49:37 1994", as seconds since 1970.
+std::optional<int64_t> http_date(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < text.size() && words.size() < 9) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == ',' || text[i] == '-' ||
+                                   text[i] == ':' || text[i] == '\t'))
+            ++i;
+        const std::size_t from = i;
+        while (i < text.size() && text[i] != ' ' && text[i] != ',' && text[i] != '-' &&
+               text[i] != ':' && text[i] != '\t')
+            ++i;
+        if (i > from) words.push_back(text.substr(from, i - from));
+    }
+    std::optional<int> day, month, year, hour, minute, second;
+    if (words.size() == 8 && words[7] == "GMT") {
+        day = small_number(words[1]);
+        month = month_number(words[2]);
+        year = small_number(words[3]);
+        hour = small_number(words[4]);
+        minute = small_number(words[5]);
+        second = small_number(words[6]);
+        // A two-digit year of the old form.
+        if (year && words[3].size() == 2) *year += *year < 70 ? 2000 : 1900;
+    } else if (words.size() == 7) {
+        month = month_number(words[1]);
+        day = small_number(words[2]);
+        hour = small_number(words[3]);
+        minute = small_number(words[4]);
+        second = small_number(words[5]);
+        year = small_number(words[6]);
+    }
+    if (!day || !month || !year || !hour || !minute || !second) return std::nullopt;
+    if (*day < 1 || *day > 31 || *year < 1900 || *year > 9999 || *hour > 23 || *minute > 59 ||
+        *second > 60)
+        return std::nullopt;
+    return days_from_civil(*year, *month, *day) * 86400 + int64_t{*hour} * 3600 +
+           int64_t{*minute} * 60 + *second;
+}
+
+}  // namespace
+
+std::optional<int64_t> retry_after_seconds(std::string_view header_block, int64_t now) {
+    const std::optional<std::string_view> value = header_value(header_block, "Retry-After");
+    if (!value) return std::nullopt;
+    if (all_digits(*value)) {
+        if (value->size() > 12) return kSaturatedWait;
+        int64_t seconds = 0;
+        for (const char c : *value) seconds = seconds * 10 + (c - '0');
+        return std::min(seconds, kSaturatedWait);
+    }
+    const std::optional<int64_t> when = http_date(*value);
+    if (!when) return std::nullopt;
+    return std::clamp<int64_t>(*when - now, 0, kSaturatedWait);
 }
 
 }  // namespace net

@@ -45,6 +45,13 @@ std::optional<std::string_view> header_value(std::string_view header_block, std:
 // and all such lines agreeing; -1 without one, or when it cannot be read.
 int64_t declared_length(std::string_view header_block);
 
+// The wait a Retry-After header asks for, in seconds from now: delay
+// seconds (digits alone; a huge number saturates), or an HTTP date (the
+// three forms of RFC 9110) less now, a past date giving 0. Nothing without
+// the header, or when its value is neither (a negative number, a malformed
+// date).
+std::optional<int64_t> retry_after_seconds(std::string_view header_block, int64_t now);
+
 // What a redirect answer asks for.
 struct Redirect {
     enum class Kind : uint8_t {

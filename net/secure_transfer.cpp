@@ -111,6 +111,12 @@ std::size_t on_data(char* data, std::size_t size, std::size_t n, void* user) {
     HttpConnection* c = t->connection;
     std::size_t bytes = size * n;
     if (!c->headers_complete && !headers_done(t)) return 0;
+    // A probe in place of a refused HEAD has its answer once the header
+    // block is in: it ends as a byte limit ends it.
+    if (c->ranged_probe) {
+        t->body_limited = true;
+        return 0;
+    }
     if (c->output_file >= 0) {
         if (::write(c->output_file, data, bytes) != static_cast<ssize_t>(bytes)) {
             t->write_failed = true;
@@ -360,6 +366,7 @@ bool start(HttpConnection* c, const ClientSettings& client_settings) {
                          std::max(1L, static_cast<long>(pace.speed_window_ms / 1000)));
     }
     if ((c->flags & HF_HEAD) != 0) curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    if (c->ranged_probe && !post) curl_easy_setopt(e, CURLOPT_RANGE, "0-0");
     if (post) {
         curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.c_str());
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(t->body.size()));

@@ -73,6 +73,9 @@ SettingTable config_table(Preferences& p) {
         {&p.download_limit_mb, "maxdownload"},
         {&p.page_limit_kb, "maxpage"},
         {&p.fetch_deadline_s, "maxtime"},
+        {&p.robots, "robots"},
+        {&p.host_delay_ms, "hostdelay"},
+        {&p.per_host, "perhost"},
     };
 }
 

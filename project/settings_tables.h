@@ -72,6 +72,9 @@ struct Preferences {
     int32_t download_limit_mb = 4096;  // the most one download may write
     int32_t page_limit_kb = 8192;      // larger pages are not harvested
     int32_t fetch_deadline_s = 120;    // the longest a page fetch may take
+    int32_t robots = 1;                // the spider obeys each site's robots.txt
+    int32_t host_delay_ms = 0;         // the spider's pause between two requests to one host
+    int32_t per_host = 3;              // transfers at once to one host (spider, downloads)
 };
 
 // The process-wide values.

@@ -36,6 +36,9 @@ class JobTest : public DataDirTest {
     void SetUp() override {
         DataDirTest::SetUp();
         app::reset_app_state();
+        // The crawl tests state every request their sites see; those of
+        // robots.txt turn it on for themselves.
+        project::preferences().robots = 0;
         net::http_init(&loop_, "Test", app::on_network_event);
         project::insert_search_root();
         tree_view_.emplace();

@@ -150,6 +150,19 @@ TEST_F(SpiderTest, ScopeModesDecideWhichPagesAreFetched) {
     }
 }
 
+// What robots.txt kept out is counted apart from what failed, by reason.
+TEST_F(SpiderTest, SkippedPagesAreCountedByReasonNotAsBad) {
+    project::preferences().robots = 1;
+    server_.route("/robots.txt", FixtureServer::answer(200, "User-agent: *\nDisallow: /no\n"));
+    page("/index.html", "<a href=/a.html>A</a><a href=/no.html>No</a><a href=/no2.html>No</a>");
+    page("/a.html", "<a href=/no.html>No</a><a href=/deeper.html>D</a>");
+    ASSERT_TRUE(spider("/index.html", crawl::kScopeDomain, 1));
+    EXPECT_EQ(fetched(), (std::vector<std::string>{"/a.html", "/index.html", "/robots.txt"}));
+    EXPECT_EQ(app::search_counters().bad, 0);
+    EXPECT_EQ(app::counter_view().skipped, 3);
+    EXPECT_EQ(app::skipped_summary(app::search_counters()), "robots 2, depth 1");
+}
+
 TEST_F(SpiderTest, AShareLinkToAnotherHostIsNotTheSite) {
     // The share page lives on another host, and its query names the start
     // page: the domain and path scopes must not take it for the site.

@@ -60,11 +60,16 @@ class RecordingOwner : public crawl::CrawlOwner {
         if (on_finish) on_finish();
     }
     int Max_Connections() override { return max_connections; }
+    void Page_Skipped(crawl::CrawlPage page, crawl::SkipReason reason) override {
+        refused.push_back(std::string(crawl::skip_reason_name(reason)) + " " + page.Address_Text());
+    }
+    crawl::HostPolicy Host_Policy() override { return policy; }
 
     uint32_t bits = 0xFFFF;
     bool fail_on_arrival = false;
     bool follow = true;
     int max_connections = 20;
+    crawl::HostPolicy policy;
     std::function<bool(const crawl::CrawlPage&)> group;
     std::function<void()> on_finish;
 
@@ -73,7 +78,8 @@ class RecordingOwner : public crawl::CrawlOwner {
     std::vector<Seen> found;
     std::vector<Seen> skipped;
     std::vector<Seen> asked;
-    std::vector<std::string> events;  // "found URL", "failed URL" in the order heard
+    std::vector<std::string> refused;  // "reason URL" per skipped page
+    std::vector<std::string> events;   // "found URL", "failed URL" in the order heard
     int finished = 0;
 };
 

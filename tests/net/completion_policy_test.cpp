@@ -76,6 +76,51 @@ TEST(CompletionPolicy, AnswersAreClassified) {
     }
 }
 
+// A server that is busy or refuses HEAD is asked again, once and as it
+// asked; the owner hears only of the answer that decides.
+TEST(CompletionPolicy, BusyAnswersAndRefusedHeadsAreAskedAgain) {
+    using namespace net;  // the flag names
+    struct Case {
+        uint16_t flags;
+        uint16_t status;
+        int64_t retry_after;
+        bool retried;
+        bool ranged;
+        uint16_t expected_flags;
+        AnswerStep step;
+    };
+    const Case cases[] = {
+        {0, 429, 0, false, false, 0, AnswerStep::RetryLater},
+        {0, 503, 120, false, false, 0, AnswerStep::RetryLater},
+        {HF_HEAD, 429, 5, false, false, HF_HEAD, AnswerStep::RetryLater},
+        {0, 429, 121, false, false, HF_FAILED, AnswerStep::TellOwner},  // too long
+        {0, 429, -1, false, false, HF_FAILED, AnswerStep::TellOwner},   // none readable
+        {0, 503, 1, true, false, HF_FAILED, AnswerStep::TellOwner},     // asked twice
+        {0, 500, 1, false, false, HF_FAILED, AnswerStep::TellOwner},    // not a busy status
+        {HF_HEAD, 405, -1, false, false, HF_HEAD, AnswerStep::ProbeWithGet},
+        {HF_HEAD, 501, -1, false, false, HF_HEAD, AnswerStep::ProbeWithGet},
+        {0, 405, -1, false, false, HF_FAILED, AnswerStep::TellOwner},  // only a HEAD
+        {0, 206, -1, false, true, HF_OK, AnswerStep::TellOwner},
+        {0, 206, -1, false, false, HF_FAILED, AnswerStep::TellOwner},
+        {0, 405, -1, false, true, HF_FAILED, AnswerStep::TellOwner},
+    };
+    for (const Case& c : cases) {
+        AnswerFacts facts;
+        facts.flags = c.flags;
+        facts.status = c.status;
+        facts.answered = true;
+        facts.has_callback = true;
+        facts.retry_after_s = c.retry_after;
+        facts.retried = c.retried;
+        facts.ranged_probe = c.ranged;
+        const AnswerVerdict v = judge_answer(facts);
+        EXPECT_EQ(v.step, c.step) << c.status << " " << c.retry_after;
+        if (v.step == AnswerStep::TellOwner) {
+            EXPECT_EQ(flag_names(v.flags), flag_names(c.expected_flags)) << c.status;
+        }
+    }
+}
+
 TEST(CompletionPolicy, WhatFollowsTheOwnersAnswer) {
     struct Case {
         int answer;

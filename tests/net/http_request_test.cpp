@@ -36,6 +36,21 @@ TEST(HttpRequest, DirectGetAndHead) {
               "HEAD / HTTP/1.0\r\nConnection: close\r\nHost: h\r\n" + kAccept + "\r\n");
 }
 
+// The probe for a server that refuses HEAD: a GET of the first byte alone.
+// HEAD and POST never carry the range.
+TEST(HttpRequest, FirstByteProbe) {
+    const RequestSettings s;
+    const auto probe = [&s](const std::string& url, bool head) {
+        return net::compose_request(s, net::parse_request_address(url), head, nullptr, true);
+    };
+    EXPECT_EQ(probe("http://h/song.mp3", false),
+              "GET /song.mp3 HTTP/1.0\r\nConnection: close\r\nHost: h\r\n" + kAccept +
+                  "Range: bytes=0-0\r\n\r\n");
+    EXPECT_EQ(probe("http://h/song.mp3", true).find("Range:"), std::string::npos);
+    EXPECT_EQ(probe(net::post_address_text("http://h/form", "a=1"), false).find("Range:"),
+              std::string::npos);
+}
+
 TEST(HttpRequest, TargetsDirectAndProxied) {
     struct Case {
         const char* url;

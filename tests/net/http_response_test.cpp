@@ -47,6 +47,37 @@ TEST(HttpResponse, LastModifiedAndContentLength) {
     EXPECT_EQ(net::parse_last_modified(huge)->size(), net::kMaxLastModified);
 }
 
+TEST(HttpResponse, RetryAfterInSecondsOrAsADate) {
+    // 1994-11-06 08:49:37 UTC.
+    constexpr int64_t kNow = 784111777;
+    struct Case {
+        const char* header;
+        std::optional<int64_t> seconds;
+    };
+    const Case cases[] = {
+        {"Retry-After: 120", 120},
+        {"retry-after:0", 0},
+        {"Retry-After: Sun, 06 Nov 1994 08:50:37 GMT", 60},
+        {"Retry-After: Sunday, 06-Nov-94 08:49:47 GMT", 10},
+        {"Retry-After: Sun Nov  6 08:49:57 1994", 20},
+        {"Retry-After: Sat, 05 Nov 1994 08:49:37 GMT", 0},  // past: at once
+        {"Retry-After: 99999999999999999999999", int64_t{1} << 40},
+        {"Retry-After: 2000000000000", int64_t{1} << 40},
+        {"Retry-After: -5", std::nullopt},
+        {"Retry-After: 1.5", std::nullopt},
+        {"Retry-After: ", std::nullopt},
+        {"Retry-After: Sun, 32 Nov 1994 08:49:37 GMT", std::nullopt},
+        {"Retry-After: Sun, 06 Foo 1994 08:49:37 GMT", std::nullopt},
+        {"Retry-After: Sun, 06 Nov 1994 08:49 GMT", std::nullopt},
+        {"Retry-After: Sun, 06 Nov 1994 25:49:37 GMT", std::nullopt},
+        {"X-Retry-After: 5", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::string block = std::string("HTTP/1.0 429 Busy\r\n") + c.header + "\r\n\r\n";
+        EXPECT_EQ(net::retry_after_seconds(block, kNow), c.seconds) << c.header;
+    }
+}
+
 TEST(HttpResponse, RedirectTargets) {
     struct Case {
         const char* answer;

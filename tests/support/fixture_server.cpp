@@ -36,6 +36,11 @@ std::vector<std::string> FixtureServer::requests() const {
     return requests_;
 }
 
+std::vector<std::chrono::steady_clock::time_point> FixtureServer::arrivals() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return arrivals_;
+}
+
 std::string FixtureServer::answer(int status, const std::string& body, const std::string& headers) {
     return "HTTP/1.0 " + std::to_string(status) + " Fixture\r\n" + headers +
            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -50,6 +55,7 @@ void FixtureServer::serve(net::LoopbackServer::Exchange& exchange) {
     {
         std::lock_guard<std::mutex> hold(mutex_);
         requests_.push_back(request);
+        arrivals_.push_back(std::chrono::steady_clock::now());
         auto it = routes_.find(target);
         if (it == routes_.end()) it = routes_.find("*");
         if (it != routes_.end() && !it->second.answers.empty()) {

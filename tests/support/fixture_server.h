@@ -4,6 +4,7 @@
 // (the last one again once the list is used up).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -51,6 +52,8 @@ class FixtureServer {
     std::string url(const std::string& path) const;
     // Every request received, whole, in arrival order.
     std::vector<std::string> requests() const;
+    // When each of them arrived, in the same order.
+    std::vector<std::chrono::steady_clock::time_point> arrivals() const;
 
     // A complete answer with the given status, extra header lines and body.
     static std::string answer(int status, const std::string& body, const std::string& headers = "");
@@ -63,6 +66,7 @@ class FixtureServer {
     std::map<std::string, std::size_t> served_;
     std::map<std::string, bool> released_;
     std::vector<std::string> requests_;
+    std::vector<std::chrono::steady_clock::time_point> arrivals_;
     net::LoopbackServer server_;  // last: it stops before the routes go
 };
 
