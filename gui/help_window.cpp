@@ -145,11 +145,34 @@ bool HelpViewer::show_topic(int n) {
         connect(window_, &HelpWindow::next_pressed, this, [this] { show_topic(topic_ + 1); });
         connect(window_, &HelpWindow::link_pressed, this, &HelpViewer::link_pressed);
     }
+    keep_usable();
     topic_ = n;
     window_->show_document(QString::fromStdString(app::rtf_to_html(*doc)), n > 1,
                            app::help_topic_listed(*help_, n + 1));
     if (!window_->isVisible()) window_->show();
     return true;
+}
+
+void HelpViewer::keep_usable() {
+    // A modal dialog blocks every window but its own: while one is open the
+    // help window goes with it, and comes back to its owner when it closes.
+    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (modal == nullptr || modal == window_ || window_->parentWidget() == modal) return;
+    const QRect place = window_->geometry();
+    window_->setParent(modal, window_->windowFlags());
+    window_->setGeometry(place);
+    connect(
+        modal, &QDialog::finished, this,
+        [this] {
+            if (window_ == nullptr) return;
+            // Hidden with the dialog, not closed by the user: it stays open.
+            const bool open = !window_->isHidden();
+            const QRect last = window_->geometry();
+            window_->setParent(owner_, window_->windowFlags());
+            window_->setGeometry(last);
+            if (open) window_->show();
+        },
+        Qt::SingleShotConnection);
 }
 
 void HelpViewer::help_for(int key) {

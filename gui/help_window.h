@@ -75,6 +75,8 @@ class HelpViewer : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The help window under the open modal dialog, so that it stays usable.
+    void keep_usable();
     void follow(const QWidget* widget);
     void follow_menu(QMenu* menu);
     void action_hovered(QAction* action);

@@ -13,6 +13,7 @@
 #include "gui/help_window.h"
 #include "gui/icons.h"
 #include "gui/main_window.h"
+#include "gui/preferences_dialog.h"
 #include "gui/texts.h"
 
 namespace gui {
@@ -133,13 +134,13 @@ void MainWindow::build_menu() {
     connect(add_command(edit, 259, "&Select All"), &QAction::triggered, page,
             [page] { page->select_all(page->focus()); });
 
-    // The status and spider windows and the preferences come with the job
-    // windows and the dialogs.
+    // The status and spider windows come with the job windows.
     QMenu* window = menuBar()->addMenu(text_of("&Window"));
     add_command(window, 260, "&Status")->setEnabled(false);
     add_command(window, 189, "S&pider")->setEnabled(false);
     QMenu* options = menuBar()->addMenu(text_of("&Options"));
-    add_command(options, 261, "&Preferences")->setEnabled(false);
+    connect(add_command(options, 261, "&Preferences"), &QAction::triggered, this,
+            [this] { show_preferences(this); });
 
     // The web pages go to the browser.
     QMenu* help = menuBar()->addMenu(text_of("&Help"));

@@ -15,6 +15,7 @@
 #include "app/search_control.h"
 #include "app/tree_edit.h"
 #include "app/window_records.h"
+#include "gui/filter_dialog.h"
 
 namespace gui {
 
@@ -317,7 +318,15 @@ void MainPage::search_edited() {
 }
 
 void MainPage::search_clicked() {
-    if (app::search_pressed()) choose_folder(project::search_root());
+    // A running search is cancelled at once; a new one first asks for the
+    // file types, and Cancel there starts nothing.
+    if (app::job_running()) {
+        app::search_pressed();
+        return;
+    }
+    ask_filter(window(), [this] {
+        if (app::search_pressed()) choose_folder(project::search_root());
+    });
 }
 
 void MainPage::focus_moved(QWidget* now) {

@@ -537,7 +537,7 @@ TEST_F(CommandsTest, TheSearchButtonCancelsARunningSearch) {
     ASSERT_EQ(open(s), gui::kExitOk);
     QSignalSpy ended(s.window(), &gui::MainWindow::job_ended_signal);
     auto* button = control<QPushButton>(s, gui::kSearchButton);
-    QTest::mouseClick(button, Qt::LeftButton);
+    press_search(s);
     ASSERT_EQ(button->text(), "Cancel");
     QTest::qWait(100);  // the request goes out and waits
     ASSERT_EQ(ended.count(), 0);

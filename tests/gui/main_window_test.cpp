@@ -68,7 +68,7 @@ TEST_F(MainWindowTest, EveryControlAndCommandCarriesItsId) {
         {1414, true}, {1415, true}, {1419, true}, {1417, true}, {1416, true}, {263, true},
         {154, true},  {186, false}, {187, false}, {185, false}, {1402, true}, {1403, true},
         {156, true},  {244, false}, {252, true},  {253, true},  {259, true},  {260, false},
-        {189, false}, {261, false}, {1423, true}, {1441, true}, {255, true},  {256, true},
+        {189, false}, {261, true},  {1423, true}, {1441, true}, {255, true},  {256, true},
         {1412, true}, {257, true},  {258, true},  {1709, true}};
     for (const auto& [id, live] : commands) {
         QAction* a = s.window()->command(id);
@@ -151,7 +151,7 @@ TEST_F(MainWindowTest, NetworkWorkGoesOnUnderAModalDialog) {
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, s.window(), close_box);
     watchdog.start(kJobWatchdogMs);
-    QTest::mouseClick(control<QPushButton>(s, gui::kSearchButton), Qt::LeftButton);
+    press_search(s);
     ASSERT_EQ(ended.count(), 0) << "the demo search ended before the box could open";
     s.window()->message_box("Note", "searching");
     EXPECT_EQ(ended.count(), 1);

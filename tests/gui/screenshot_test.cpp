@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "gui/filter_dialog.h"
 #include "gui/session.h"
 #include "tests/support/data_dir_test.h"
 
@@ -48,6 +49,9 @@ TEST_F(ScreenshotTest, MainWindowEmptyAfterADemoSearchAndWithAContextMenu) {
     QSignalSpy ended(&window, &gui::MainWindow::job_ended_signal);
     QTest::mouseClick(window.findChild<QPushButton*>(QString::number(gui::kSearchButton)),
                       Qt::LeftButton);
+    auto* filter = window.findChild<gui::FilterDialog*>();
+    ASSERT_NE(filter, nullptr);
+    QTest::mouseClick(filter->findChild<QPushButton*>("1318"), Qt::LeftButton);
     ASSERT_TRUE(ended.wait(60000));
     auto* results = window.findChild<QTreeView*>(QString::number(gui::kResultsList));
     QCoreApplication::processEvents();

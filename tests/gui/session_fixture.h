@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "gui/filter_dialog.h"
 #include "gui/session.h"
 #include "tests/support/data_dir_test.h"
 
@@ -59,12 +60,31 @@ class SessionTest : public test_support::DataDirTest {
         return names;
     }
 
+    // The Filter dialog the Search button opened; null when none is open.
+    static gui::FilterDialog* open_filter(gui::Session& s) {
+        for (gui::FilterDialog* f : s.window()->findChildren<gui::FilterDialog*>()) {
+            if (f->isVisible()) return f;
+        }
+        return nullptr;
+    }
+
+    // Presses Search and OK in the Filter dialog it opens; the search has
+    // started when this returns.
+    static void press_search(gui::Session& s) {
+        QTest::mouseClick(control<QPushButton>(s, gui::kSearchButton), Qt::LeftButton);
+        gui::FilterDialog* filter = open_filter(s);
+        ASSERT_NE(filter, nullptr) << "Search opened no Filter dialog";
+        QTest::mouseClick(filter->findChild<QPushButton*>("1318"), Qt::LeftButton);
+        // The search is the command the dialog posted.
+        QCoreApplication::processEvents();
+    }
+
     // Presses Search and runs the loop until the job has ended.
     static void search(gui::Session& s) {
         QSignalSpy ended(s.window(), &gui::MainWindow::job_ended_signal);
         auto* button = control<QPushButton>(s, gui::kSearchButton);
         ASSERT_TRUE(button->isEnabled());
-        QTest::mouseClick(button, Qt::LeftButton);
+        press_search(s);
         EXPECT_EQ(button->text(), "Cancel");
         ASSERT_TRUE(ended.wait(kJobWatchdogMs));
         QCoreApplication::processEvents();
