@@ -2,6 +2,7 @@
 
 #include "app/download_jobs.h"
 #include "app/job_control.h"
+#include "app/preferences_form.h"
 #include "app/search_owner.h"
 #include "app/spider_owner.h"
 #include "app/startup.h"
@@ -43,6 +44,7 @@ void reset_app_state() {
     spider_owner() = SpiderOwner{};
     reset_job_control();
     reset_status();
+    reset_run_choices();
 
     ignore_list().clear();
     project::genre_table().clear();

@@ -129,4 +129,9 @@ bool auto_delete_invalid_links() {
     return auto_delete();
 }
 
+void reset_run_choices() {
+    auto_delete() = false;
+    set_event_sounds({});
+}
+
 }  // namespace app

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/job_control.h"
+#include "app/preferences_form.h"
 #include "app/sounds.h"
 #include "crawl/media_types.h"
 #include "gui/filter_dialog.h"
@@ -156,6 +157,7 @@ TEST_F(DialogsTest, PreferencesOkHandsTheFirewallAndAgentToTheNetworkAtOnce) {
     set_text(dialog, 1131, "Harbour/2.0");
     dialog.show_section(gui::PreferencesSection::kOptions);
     find<QRadioButton>(dialog, 1189)->click();
+    find<QCheckBox>(dialog, 1436)->setChecked(true);
     press(dialog, 1);
 
     const net::RequestSettings& net = net::http_settings();
@@ -174,6 +176,9 @@ TEST_F(DialogsTest, PreferencesOkHandsTheFirewallAndAgentToTheNetworkAtOnce) {
     gui::PreferencesDialog again(s.window());
     again.show();
     EXPECT_TRUE(find<QRadioButton>(again, 1189)->isChecked());
+    // The switch of the files database is kept for the run.
+    EXPECT_TRUE(app::auto_delete_invalid_links());
+    EXPECT_TRUE(find<QCheckBox>(again, 1436)->isChecked());
     find<QRadioButton>(again, 1776)->click();
     press(again, 1);
     EXPECT_EQ(p.browser_window, 2);
@@ -362,7 +367,6 @@ TEST_F(DialogsTest, PreferencesKeepASoundPerEventAndACancelledChooserChangesNoth
     press(dialog, 1);
     EXPECT_EQ(app::event_sounds(),
               (std::array<std::string, 3>{"/sounds/start.wav", "", "done.oga"}));
-    app::set_event_sounds({});
 }
 
 TEST_F(DialogsTest, DialogTextsComeThroughTheLanguageFile) {
