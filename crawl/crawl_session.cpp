@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "core/crash_handler.h"
 #include "core/exc.h"
@@ -123,6 +124,17 @@ bool CrawlClass::insert(PageSet& set, PoolPage page) {
     return set.try_emplace(std::move(key), std::move(page)).second;
 }
 
+bool CrawlClass::insert(PendingPages& set, PoolPage page) {
+    std::string key = page->Address_Text();
+    if (key.empty()) key = unnamed_key(++unnamed_);
+    page->in_set = 1;
+    return set.add(std::move(key), std::move(page));
+}
+
+bool CrawlClass::may_start_before_pending(int32_t depth) const {
+    return pending_.empty() || pending_.begin()->first >= depth;
+}
+
 // Pages are met first along whatever path the transfers happen to finish
 // in, not along the shortest one. A page met again closer to the start
 // takes the smaller depth: while its transfer runs its links are harvested
@@ -204,34 +216,36 @@ bool CrawlClass::Dispatch_Pending(int n) {
             // At the connection limit every page would only go back to the
             // pending set: stop the walk instead of churning the whole set.
             if (active_.size() >= static_cast<std::size_t>(owner_->Max_Connections())) break;
-            std::string key = it->first;
+            const int32_t depth = it->first;
+            std::string key(it->second);
             if (gate_.enabled()) {
                 const Admission admission = gate_.admit(key);
                 if (admission == Admission::kWait) {
-                    // The host's other pages wait too; other hosts go on.
-                    it = pending_.lower_bound(past_host(key));
+                    // The host's other pages at this depth wait too; other
+                    // hosts go on.
+                    it = pending_.from(depth, past_host(key));
                     continue;
                 }
                 if (admission == Admission::kRefused) {
-                    PoolPage refused = std::move(it->second);
-                    pending_.erase(it);
+                    PoolPage refused = pending_.take(it);
                     refused->in_set = 0;
                     refuse(std::move(refused));
                     if (owner_ == nullptr) break;
-                    it = pending_.upper_bound(key);
+                    it = pending_.after(depth, key);
                     continue;
                 }
             }
-            PoolPage taken = std::move(it->second);
-            pending_.erase(it);
+            PoolPage taken = pending_.take(it);
             taken->in_set = 0;
             CrawlPage copy(*taken);
             taken.reset();
+            serving_ = true;
             if (Start_Fetch(copy)) ++starts;
+            serving_ = false;
             // A transfer may complete inside its own start and change the
-            // sets, so the walk goes on from the key, not from an iterator.
+            // sets, so the walk goes on from the place, not from an iterator.
             if (owner_ == nullptr) break;
-            it = pending_.upper_bound(key);
+            it = pending_.after(depth, key);
         }
         return starts > 0;
     } catch (...) {
@@ -252,6 +266,9 @@ bool CrawlClass::Start_Fetch(const CrawlPage& page) {
 }
 
 bool CrawlClass::start_fetch(const CrawlPage& page, int& step) {
+    // Only the page the pending walk chose is served; links harvested
+    // meanwhile wait their turn.
+    const bool served = std::exchange(serving_, false);
     step = 1;
     if (page.depth > max_depth_) {
         // Only a page the crawl does not hold at a lower depth is cut off.
@@ -286,7 +303,8 @@ bool CrawlClass::start_fetch(const CrawlPage& page, int& step) {
         return false;
     }
     if (admission == Admission::kGo && owner_ != nullptr &&
-        active_.size() < static_cast<std::size_t>(owner_->Max_Connections())) {
+        active_.size() < static_cast<std::size_t>(owner_->Max_Connections()) &&
+        (served || may_start_before_pending(copy->depth))) {
         const std::string text = copy->Request_Text();
         const std::string label(copy->name.View());
         const uint32_t flags = copy->link_flags;
@@ -335,10 +353,7 @@ bool CrawlClass::start_fetch(const CrawlPage& page, int& step) {
         return true;
     }
     step = 6;
-    if (auto waiting = pending_.find(key); !key.empty() && waiting != pending_.end()) {
-        waiting->second->depth = std::min(waiting->second->depth, copy->depth);
-        return false;
-    }
+    if (!key.empty() && pending_.lower_depth(key, copy->depth)) return false;
     insert(pending_, std::move(copy));
     return false;
 }

@@ -6,8 +6,9 @@
 // more the session finishes and tells its owner.
 //
 // The sets are balanced ordered containers keyed by the page's address
-// text, so a crawl of n pages costs O(n log n); pending pages are served in
-// ascending address order, not in discovery order.
+// text, so a crawl of n pages costs O(n log n); pending pages are served
+// nearest the start first, then in ascending address order, not in
+// discovery order.
 //
 // The network client (net::http_init) must be running on the loop before
 // a crawl starts.
@@ -26,6 +27,7 @@
 #include "crawl/crawl_scope.h"
 #include "crawl/host_gate.h"
 #include "crawl/page_harvest.h"
+#include "crawl/pending_pages.h"
 
 namespace crawl {
 
@@ -98,6 +100,10 @@ class CrawlClass : public FollowTarget {
     // when an equal page is there already. Pages without an address are
     // never equal to any: they get a key of their own.
     bool insert(PageSet& set, PoolPage page);
+    bool insert(PendingPages& set, PoolPage page);
+    // Whether a page found at depth may start now rather than wait: no
+    // waiting page is nearer the start.
+    bool may_start_before_pending(int32_t depth) const;
     // For a page about to be fetched at depth: false when it is active or
     // done and need not be fetched again (an active page takes the smaller
     // depth).
@@ -120,12 +126,13 @@ class CrawlClass : public FollowTarget {
     int32_t scope_mode_ = kScopeNone;
     std::string scope_key_;
     int32_t max_depth_ = 0;
-    PageSet pending_;
+    PendingPages pending_;
     PageSet active_;
     PageSet done_;
     uint64_t unnamed_ = 0;  // keys for pages without an address
     std::size_t refetched_ = 0;
     int harvesting_ = 0;
+    bool serving_ = false;  // the pending walk is starting the page it took
     std::vector<CrawlPage> held_failures_;
     HostGate gate_;
     std::recursive_mutex lock_;

@@ -279,10 +279,10 @@ TEST_F(SpiderTest, FileFoundTwiceInAnyCaseIsListedOnce) {
     EXPECT_EQ(project::file_list().back().node.source, url("/b.html"));
 }
 
-TEST_F(SpiderTest, PageMetAgainCloserToTheStartReachesWhatDepthHadCut) {
-    // One transfer at a time in address order: c.html is first met through
-    // a and b at depth 3, where its link to d.html lies beyond the maximum;
-    // q.html then links it at depth 2.
+TEST_F(SpiderTest, PagesAreMetFirstAlongTheirShortestPath) {
+    // In address order c.html would first be met through a and b at depth
+    // 3, where its link to d.html lies beyond the maximum; served nearest
+    // the start first, q.html reaches it at depth 2 and it is fetched once.
     page("/index.html", "<a href=/a.html>a</a><a href=/q.html>q</a>");
     page("/a.html", "<a href=/b.html>b</a>");
     page("/b.html", "<a href=/c.html>c</a>");
@@ -290,8 +290,37 @@ TEST_F(SpiderTest, PageMetAgainCloserToTheStartReachesWhatDepthHadCut) {
     page("/q.html", "<a href=/c.html>c</a>");
     page("/d.html", "<a href=/d.mp3>d</a>");
     ASSERT_TRUE(spider("/index.html", crawl::kScopeDomain, 3));
+    EXPECT_EQ(fetched(), (std::vector<std::string>{"/a.html", "/b.html", "/c.html", "/d.html",
+                                                   "/index.html", "/q.html"}));
+    EXPECT_EQ(shown_, (std::vector<std::string>{url("/d.mp3")}));
+    EXPECT_EQ(crawl::CrawlClass::instance().Refetch_Count(), 0u);
+}
+
+TEST_F(SpiderTest, PageMetAgainCloserToTheStartReachesWhatDepthHadCut) {
+    // The shorter path's page is slow: c.html is done at depth 3 through a
+    // and b before slow.html links it at depth 2, so it is fetched again
+    // for the link the depth had cut.
+    project::preferences().connections = 2;
+    page("/index.html", "<a href=/a.html>a</a><a href=/slow.html>s</a>");
+    page("/a.html", "<a href=/b.html>b</a>");
+    page("/b.html", "<a href=/c.html>c</a>");
+    page("/c.html", "<a href=/d.html>d</a>");
+    page("/d.html", "<a href=/d.mp3>d</a>");
+    test_support::Route slow{
+        {FixtureServer::answer(200, "<a href=/c.html>c</a>", "Content-Type: text/html\r\n")}};
+    slow.behaviour = test_support::Behaviour::Held;
+    server_.route("/slow.html", slow);
+    project::ProjectParameters& p = project::project_parameters();
+    p.curl = url("/index.html");
+    p.limit = crawl::kScopeDomain;
+    p.depth = 3;
+    ASSERT_TRUE(app::start_job(app::job_request(app::JobKind::kSpider)));
+    // Released once index, a, b and c have arrived.
+    ASSERT_TRUE(wait_for_job([&] {
+        if (app::search_counters().visited == 4) server_.release("/slow.html");
+    }));
     EXPECT_EQ(fetched(), (std::vector<std::string>{"/a.html", "/b.html", "/c.html", "/c.html",
-                                                   "/d.html", "/index.html", "/q.html"}));
+                                                   "/d.html", "/index.html", "/slow.html"}));
     EXPECT_EQ(shown_, (std::vector<std::string>{url("/d.mp3")}));
     EXPECT_EQ(crawl::CrawlClass::instance().Refetch_Count(), 1u);
 }
