@@ -16,6 +16,7 @@
 #include "cli/json.h"
 #include "core/log.h"
 #include "crawl/found_files.h"
+#include "tests/cli/run_cli.h"
 #include "tests/support/data_dir_test.h"
 #include "tests/support/fixture_server.h"
 
@@ -25,24 +26,12 @@ namespace fs = std::filesystem;
 using test_support::read_file;
 using test_support::write_file;
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = test_support::CliResult;
 
 class CliTest : public test_support::DataDirTest {
   protected:
     Result run(std::vector<std::string> args) {
-        args.insert(args.begin(), "dravonel");
-        std::vector<const char*> argv;
-        for (const std::string& a : args) argv.push_back(a.c_str());
-        std::ostringstream out;
-        std::ostringstream err;
-        int status = cli::run(static_cast<int>(argv.size()), argv.data(), out, err);
-        fs::current_path(dir());  // a command moves into its data directory
-        core::set_logging_off(false);
-        return {status, out.str(), err.str()};
+        return test_support::run_cli(std::move(args), dir());
     }
 };
 

@@ -17,6 +17,7 @@
 
 #include "cli/cli.h"
 #include "core/log.h"
+#include "tests/cli/run_cli.h"
 #include "tests/support/data_dir_test.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/peer_process.h"
@@ -30,11 +31,7 @@ using test_support::PeerProcess;
 using test_support::read_file;
 using test_support::write_file;
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = test_support::CliResult;
 
 class FetchCommandTest : public test_support::DataDirTest {
   protected:
@@ -49,15 +46,8 @@ class FetchCommandTest : public test_support::DataDirTest {
     }
 
     Result run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"dravonel", "--home", dir() + "/home"});
-        std::vector<const char*> argv;
-        for (const std::string& a : args) argv.push_back(a.c_str());
-        std::ostringstream out;
-        std::ostringstream err;
-        int status = cli::run(static_cast<int>(argv.size()), argv.data(), out, err);
-        fs::current_path(dir());
-        core::set_logging_off(false);
-        return {status, out.str(), err.str()};
+        args.insert(args.begin(), {"--home", dir() + "/home"});
+        return test_support::run_cli(std::move(args), dir());
     }
 
     std::string url(const std::string& path) const {
@@ -223,6 +213,7 @@ TEST_F(FetchCommandTest, InterruptCancelsAndStillCloses) {
     std::string program = (fs::read_symlink("/proc/self/exe").parent_path() / "dravonel").string();
     std::vector<std::string> args = {program, "--home", dir() + "/home", "fetch", silent.url("/")};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;

@@ -7,6 +7,7 @@
 
 #include "cli/cli.h"
 #include "core/log.h"
+#include "tests/cli/run_cli.h"
 #include "tests/support/data_dir_test.h"
 #include "tests/support/fixture_server.h"
 
@@ -19,33 +20,8 @@ using test_support::write_file;
 
 // spider, verify, refresh and download from the command line, against a
 // site on 127.0.0.1.
-class LinkCommandsTest : public test_support::DataDirTest {
+class LinkCommandsTest : public test_support::CliHomeTest {
   protected:
-    struct Result {
-        int status;
-        std::string out;
-        std::string err;
-    };
-
-    void SetUp() override {
-        DataDirTest::SetUp();
-        fs::create_directories("home");
-        write_file("home/ignore.dat", "");
-        write_file("home/engines.dat", "NAME=One\n");
-    }
-
-    Result run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"dravonel", "--home", "home"});
-        std::vector<const char*> argv;
-        for (const std::string& a : args) argv.push_back(a.c_str());
-        std::ostringstream out;
-        std::ostringstream err;
-        const int status = cli::run(static_cast<int>(argv.size()), argv.data(), out, err);
-        fs::current_path(dir());
-        core::set_logging_off(false);
-        return {status, out.str(), err.str()};
-    }
-
     void page(const std::string& path, const std::string& body) {
         server_.route(path, FixtureServer::answer(200, body, "Content-Type: text/html\r\n"));
     }

@@ -9,6 +9,7 @@
 
 #include "cli/cli.h"
 #include "core/log.h"
+#include "tests/cli/run_cli.h"
 #include "tests/support/data_dir_test.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/peer_process.h"
@@ -25,34 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 // What a site asks of a crawler (robots.txt, a pace, a wait) and what a
 // server that refuses HEAD needs, seen from the server's side.
-class PoliteJobsTest : public test_support::DataDirTest {
+class PoliteJobsTest : public test_support::CliHomeTest {
   protected:
-    struct Result {
-        int status;
-        std::string out;
-        std::string err;
-    };
-
-    void SetUp() override {
-        DataDirTest::SetUp();
-        fs::create_directories("home");
-        write_file("home/ignore.dat", "");
-        write_file("home/engines.dat", "NAME=One\n");
-    }
-
-    Result run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"dravonel", "--home", "home"});
-        std::vector<const char*> argv;
-        argv.reserve(args.size());
-        for (const std::string& a : args) argv.push_back(a.c_str());
-        std::ostringstream out;
-        std::ostringstream err;
-        const int status = cli::run(static_cast<int>(argv.size()), argv.data(), out, err);
-        fs::current_path(dir());
-        core::set_logging_off(false);
-        return {status, out.str(), err.str()};
-    }
-
     void page(FixtureServer& server, const std::string& path, const std::string& body) {
         server.route(path, FixtureServer::answer(200, body, "Content-Type: text/html\r\n"));
     }
