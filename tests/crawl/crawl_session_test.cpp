@@ -10,6 +10,7 @@
 #include "crawl/page_harvest.h"
 #include "net/http_client.h"
 #include "platform/message_loop.h"
+#include "tests/crawl/crawl_fixture.h"
 #include "tests/crawl/recording_owner.h"
 #include "tests/support/data_dir_test.h"
 #include "tests/support/fixture_server.h"
@@ -21,21 +22,15 @@ using test_support::FixtureServer;
 
 constexpr int64_t kLimit = 150000;
 
-class CrawlSessionTest : public test_support::DataDirTest {
+class CrawlSessionTest : public crawl_test::CrawlTest {
   protected:
     void SetUp() override {
-        DataDirTest::SetUp();
-        net::http_init(&loop_, "Test", nullptr);
-        crawl::set_crawl_stop(false);
+        CrawlTest::SetUp();
         crawl::set_page_limit(kLimit);  // pages over it are made quickly
     }
     void TearDown() override {
         crawl::set_page_limit(0);
-        net::http_shutdown();
-        crawl::CrawlClass::instance().Finish_Crawl();
-        crawl::CrawlClass::instance().Clear_Sets();
-        crawl::set_crawl_stop(false);
-        DataDirTest::TearDown();
+        CrawlTest::TearDown();
     }
 
     void add(const std::string& path, int32_t depth = 0, uint32_t flags = 0) {
@@ -80,9 +75,7 @@ class CrawlSessionTest : public test_support::DataDirTest {
         return FixtureServer::answer(200, "<html><body>" + links + "</body></html>");
     }
 
-    platform::MessageLoop loop_;
     FixtureServer server_;
-    RecordingOwner owner_;
 };
 
 TEST_F(CrawlSessionTest, OneConnectionServesPagesInAddressOrder) {

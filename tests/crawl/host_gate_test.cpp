@@ -11,6 +11,7 @@
 #include "crawl/crawl_session.h"
 #include "net/http_client.h"
 #include "platform/message_loop.h"
+#include "tests/crawl/crawl_fixture.h"
 #include "tests/crawl/recording_owner.h"
 #include "tests/support/data_dir_test.h"
 #include "tests/support/fixture_server.h"
@@ -75,21 +76,8 @@ TEST(HostGate, RobotsAnswers) {
 }
 
 // A crawl under a host policy, on two servers of 127.0.0.1 (two hosts).
-class HostGateCrawlTest : public test_support::DataDirTest {
+class HostGateCrawlTest : public crawl_test::CrawlTest {
   protected:
-    void SetUp() override {
-        DataDirTest::SetUp();
-        net::http_init(&loop_, "Test", nullptr);
-        crawl::set_crawl_stop(false);
-    }
-    void TearDown() override {
-        net::http_shutdown();
-        crawl::CrawlClass::instance().Finish_Crawl();
-        crawl::CrawlClass::instance().Clear_Sets();
-        crawl::set_crawl_stop(false);
-        DataDirTest::TearDown();
-    }
-
     void start(const std::vector<std::string>& urls) {
         crawl::CrawlClass& s = crawl::CrawlClass::instance();
         ASSERT_TRUE(s.Start_Crawl(&owner_, "", crawl::kScopeNone, 2));
@@ -122,10 +110,8 @@ class HostGateCrawlTest : public test_support::DataDirTest {
         return FixtureServer::answer(200, "<html><body>" + body + "</body></html>");
     }
 
-    platform::MessageLoop loop_;
     FixtureServer slow_;  // its robots.txt comes when the test lets it
     FixtureServer quick_;
-    RecordingOwner owner_;
 };
 
 // While one host's robots.txt is on its way, the other host's pages go on;

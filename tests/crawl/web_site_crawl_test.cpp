@@ -16,6 +16,7 @@
 #include "net/http_client.h"
 #include "net/secure_transfer.h"
 #include "platform/message_loop.h"
+#include "tests/crawl/crawl_fixture.h"
 #include "tests/crawl/recording_owner.h"
 #include "tests/support/data_dir_test.h"
 #include "tests/support/peer_process.h"
@@ -24,10 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class WebSiteCrawlTest : public test_support::DataDirTest {
+class WebSiteCrawlTest : public crawl_test::CrawlTest {
   protected:
     void SetUp() override {
-        DataDirTest::SetUp();
+        CrawlTest::SetUp();
         std::string error;
         ASSERT_TRUE(test_support::make_test_certificates(dir(), error)) << error;
         ::setenv(net::secure::kCaFileVariable, (dir() + "/ca.pem").c_str(), 1);
@@ -58,15 +59,10 @@ class WebSiteCrawlTest : public test_support::DataDirTest {
         plain.port = test_support::free_port();
         plain_ = test_support::start_nginx(dir(), error, plain);
         ASSERT_NE(plain_, nullptr) << error;
-        net::http_init(&loop_, "Test", nullptr);
-        crawl::set_crawl_stop(false);
     }
     void TearDown() override {
-        net::http_shutdown();
-        crawl::CrawlClass::instance().Finish_Crawl();
-        crawl::CrawlClass::instance().Clear_Sets();
+        CrawlTest::TearDown();
         ::unsetenv(net::secure::kCaFileVariable);
-        DataDirTest::TearDown();
     }
 
     // Crawls from the site's index and returns the found addresses, sorted.
@@ -95,8 +91,6 @@ class WebSiteCrawlTest : public test_support::DataDirTest {
         return urls;
     }
 
-    platform::MessageLoop loop_;
-    crawl_test::RecordingOwner owner_;
     std::unique_ptr<test_support::PeerProcess> tls_;
     std::unique_ptr<test_support::PeerProcess> plain_;
 };
