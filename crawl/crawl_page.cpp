@@ -1,6 +1,7 @@
 #include "crawl/crawl_page.h"
 
 #include <cstring>
+#include <ctime>
 
 #include "core/block_pool.h"
 #include "net/http_client.h"
@@ -9,8 +10,12 @@ namespace crawl {
 
 namespace {
 
+// The processor clock is a system call here, and a page's harvest makes a
+// page for every link: the reading is taken once per completed transfer.
+uint32_t clock_reading = 0;
+
 uint32_t clock_now() {
-    return static_cast<uint32_t>(std::clock());
+    return clock_reading;
 }
 
 core::PoolOf<CrawlPage>& page_pool() {
@@ -19,6 +24,10 @@ core::PoolOf<CrawlPage>& page_pool() {
 }
 
 }  // namespace
+
+void read_page_clock() {
+    clock_reading = static_cast<uint32_t>(std::clock());
+}
 
 CrawlPage::CrawlPage() : created(clock_now()) {}
 

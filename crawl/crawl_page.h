@@ -73,7 +73,7 @@ class CrawlPage {
     uint32_t link_flags = 0;
     core::ByteBuffer link_context{0, kContextGrowth};
     net::HttpConnection* connection = nullptr;
-    uint32_t created = 0;
+    uint32_t created = 0;  // the processor clock as last read (read_page_clock)
 
     // Set membership, kept by the session.
     uint32_t in_set = 0;
@@ -110,6 +110,10 @@ void for_each_record(const core::ByteBuffer& buffer,
 std::string record_text(const ContextRecord& record);
 // The page held by a type 1 or 2 record.
 void record_page(const ContextRecord& record, CrawlPage& page);
+
+// Reads the processor clock that pages made from now on carry as their
+// creation time.
+void read_page_clock();
 
 // Pool pages -------------------------------------------------------------------
 // The session's own pages come from this pool and go back to it.

@@ -160,6 +160,7 @@ bool CrawlClass::Start_Crawl(CrawlOwner* owner, const std::string& start_text, i
     try {
         core::FaultGuard guard;
         std::lock_guard<std::recursive_mutex> hold(lock_);
+        read_page_clock();
         open_ignore_store();
         if (!pending_.empty() || !active_.empty() || !done_.empty()) Clear_Sets();
         owner_ = owner;
@@ -376,6 +377,7 @@ int CrawlClass::fetch_complete(net::HttpConnection* c) {
         write_trace_file(kLastSizeFile, "null", 4);
     }
     if (c == nullptr) return 0;
+    read_page_clock();
     std::lock_guard<std::recursive_mutex> hold(lock_);
     auto it = active_.find(std::string(net::LinkUrl(c->url).raw_text(true).View()));
     if (it == active_.end() || (it->second->connection != nullptr && it->second->connection != c)) {

@@ -5,10 +5,9 @@
 // set, and one more pending page is started. When no transfer is active any
 // more the session finishes and tells its owner.
 //
-// The sets are balanced ordered containers keyed by the page's address
-// text, so a crawl of n pages costs O(n log n); pending pages are served
+// The sets are keyed by the page's address text; pending pages are served
 // nearest the start first, then in ascending address order, not in
-// discovery order.
+// discovery order, so a crawl of n pages costs O(n log n).
 //
 // The network client (net::http_init) must be running on the loop before
 // a crawl starts.
@@ -16,10 +15,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "crawl/crawl_owner.h"
@@ -91,7 +90,10 @@ class CrawlClass : public FollowTarget {
     void Clear_Sets();
 
   private:
-    using PageSet = std::map<std::string, PoolPage, std::less<>>;
+    // Active and done pages are only ever looked up: hashed, since the
+    // addresses of one site share long beginnings that an ordered set
+    // compares again at every level.
+    using PageSet = std::unordered_map<std::string, PoolPage>;
 
     CrawlClass();
     int fetch_complete(net::HttpConnection* connection);

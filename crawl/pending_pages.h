@@ -9,10 +9,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "crawl/crawl_page.h"
@@ -50,8 +51,16 @@ class PendingPages {
     void clear();
 
   private:
-    std::map<std::string, PoolPage, std::less<>> pages_;
-    Order order_;  // views of the keys held by pages_
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    // Elements of an unordered map stay where they are when it grows, so
+    // the order can hold views of its keys.
+    std::unordered_map<std::string, PoolPage, TextHash, std::equal_to<>> pages_;
+    Order order_;
 };
 
 }  // namespace crawl
