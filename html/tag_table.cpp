@@ -31,6 +31,12 @@ constexpr std::array<TagEntry, kTags> kUnsorted = {{
     {"VAR", 91},      {"!--", 95},      {"!---", 95},       {"!----", 95},    {"", 0},
 }};
 
+constexpr std::size_t kLongestName = [] {
+    std::size_t longest = 0;
+    for (const TagEntry& e : kUnsorted) longest = std::max(longest, e.name.size());
+    return longest;
+}();
+
 char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -66,21 +72,17 @@ std::span<const TagEntry> tag_table() {
 }
 
 int32_t tag_lookup(std::string_view name) {
-    if (name.empty()) return -1;
+    // Every tag of a page is looked up: the name is put in upper case once,
+    // as the table's names are, and then compared byte by byte.
+    if (name.empty() || name.size() > kLongestName) return -1;
+    std::array<char, kLongestName> upper_name{};
+    std::transform(name.begin(), name.end(), upper_name.begin(), upper);
+    const std::string_view key(upper_name.data(), name.size());
     const auto& table = sorted_table();
-    std::size_t lo = 0;
-    std::size_t hi = table.size();
-    while (lo < hi) {
-        std::size_t mid = lo + (hi - lo) / 2;
-        int c = compare_nocase(table[mid].name, name);
-        if (c == 0) return table[mid].id;
-        if (c < 0) {
-            lo = mid + 1;
-        } else {
-            hi = mid;
-        }
-    }
-    return -1;
+    const auto* found =
+        std::lower_bound(table.begin(), table.end(), key,
+                         [](const TagEntry& e, std::string_view k) { return e.name < k; });
+    return found != table.end() && found->name == key ? found->id : -1;
 }
 
 }  // namespace html
