@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "core/block_pool.h"
 #include "net/http_client.h"
@@ -43,6 +44,35 @@ CrawlPage::CrawlPage(const CrawlPage& other)
       link_context(other.link_context),
       connection(net::http_is_live(other.connection)),
       created(other.created) {}
+
+CrawlPage::CrawlPage(CrawlPage&& other) noexcept
+    : name(std::move(other.name)),
+      url(std::move(other.url)),
+      request(std::move(other.request)),
+      source(std::move(other.source)),
+      depth(other.depth),
+      tag(other.tag),
+      redirects(other.redirects),
+      link_flags(other.link_flags),
+      link_context(std::move(other.link_context)),
+      connection(net::http_is_live(other.connection)),
+      created(other.created) {}
+
+CrawlPage& CrawlPage::operator=(CrawlPage&& other) noexcept {
+    if (this == &other) return *this;
+    name = std::move(other.name);
+    url = std::move(other.url);
+    request = std::move(other.request);
+    source = std::move(other.source);
+    depth = other.depth;
+    tag = other.tag;
+    redirects = other.redirects;
+    link_flags = other.link_flags;
+    link_context = std::move(other.link_context);
+    connection = net::http_is_live(other.connection);
+    created = other.created;
+    return *this;
+}
 
 CrawlPage& CrawlPage::operator=(const CrawlPage& other) {
     if (this == &other) return *this;

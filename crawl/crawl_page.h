@@ -46,6 +46,10 @@ class CrawlPage {
     // client still has it.
     CrawlPage(const CrawlPage& other);
     CrawlPage& operator=(const CrawlPage& other);
+    // Takes the texts and the context as they are: a harvest passes each
+    // link on without copying it.
+    CrawlPage(CrawlPage&& other) noexcept;
+    CrawlPage& operator=(CrawlPage&& other) noexcept;
     virtual ~CrawlPage();
 
     // Ordering of the sets: the address texts compared byte by byte; a page

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/log.h"
@@ -362,7 +363,7 @@ bool Dispatch_Links(CrawlOwner* owner, core::ByteBuffer& stream, uint32_t bits,
             current_wanted = false;
             break;
         }
-        current = link;
+        current = std::move(link);
         current_wanted = link_wanted;
     }
     // Each link's own preceding text reaches the owner's group answer with
