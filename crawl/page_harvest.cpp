@@ -145,9 +145,12 @@ void take_base(html::HtmlTokenizer& tokenizer, HarvestState& st) {
 void harvest(const CrawlPage& page, core::ByteBuffer& stream, HarvestState& st,
              std::string_view address, int32_t id, const std::string& link_name,
              CrawlOwner* skipped_to) {
-    CrawlPage link(page);
-    link.connection = nullptr;
-    link.request.clear();
+    // What a link inherits of its page; its own texts are set below, so the
+    // page's are not copied first.
+    CrawlPage link;
+    link.link_context = page.link_context;
+    link.redirects = page.redirects;
+    link.created = page.created;
     link.source = page.url;
     link.name.Assign(std::string_view(link_name));
     link.tag = id;
