@@ -335,10 +335,14 @@ TEST_F(SpiderWindowTest, ACrawlFillsTheListsAndPasteTakesTheChosenFiles) {
     ASSERT_FALSE(folder->children.empty());
     EXPECT_EQ(folder->children[0]->type, project::kFileLink);
 
-    // Opened again: the lists as they are, and Links counts the link list.
+    // Opened again, by the main page's Spider button: the lists as they
+    // are, and Links counts the link list.
     const int link_rows = links.rowCount();
     w->close();
-    w = open_spider(s);
+    ASSERT_FALSE(w->isVisible());
+    QTest::mouseClick(control<QPushButton>(s, gui::kSpiderButton), Qt::LeftButton);
+    ASSERT_EQ(s.window()->spider_window(), w);
+    EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->view(Which::kLinks)->model()->rowCount(), link_rows);
     EXPECT_EQ(w->view(Which::kFiles)->model()->rowCount(), static_cast<int>(tracks));
     auto* counters = s.window()->findChild<QLabel*>("counters");
