@@ -63,9 +63,37 @@ bool greyed(MenuItem item, const MenuContext& c) {
                     c.selected->type == project::kSearchRoot);
         case MenuItem::kSelectAll:
         case MenuItem::kSelectNone:
+        case MenuItem::kSpider:
+        case MenuItem::kVerifyAll:
             return false;
     }
     return false;
+}
+
+bool spider_greyed(MenuItem item, const SpiderMenuContext& c) {
+    switch (item) {
+        case MenuItem::kOpen:
+        case MenuItem::kOpenSource:
+            return !c.on_row;
+        case MenuItem::kCopy:
+            return !c.rows_chosen;
+        case MenuItem::kPaste:
+            return c.copy_empty || c.job_running;
+        case MenuItem::kDelete:
+        case MenuItem::kSpider:
+        case MenuItem::kVerify:
+        case MenuItem::kDownload:
+            return !c.rows_chosen || c.job_running;
+        case MenuItem::kVerifyAll:
+            return !c.rows_held || c.job_running;
+        case MenuItem::kSelectAll:
+            return !c.rows_held;
+        case MenuItem::kNew:
+        case MenuItem::kRefresh:
+        case MenuItem::kSelectNone:
+            return true;
+    }
+    return true;
 }
 
 }  // namespace app

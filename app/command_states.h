@@ -30,6 +30,8 @@ enum class MenuItem {
     kVerify,
     kSelectAll,
     kSelectNone,
+    kSpider,     // the spider from the chosen page links
+    kVerifyAll,  // every found file
 };
 
 // What a context menu is opened over.
@@ -42,5 +44,18 @@ struct MenuContext {
 };
 
 bool greyed(MenuItem item, const MenuContext& context);
+
+// What a menu of the spider window's link list or file list is opened
+// over. The entries that start a job, and Delete (a job may be working
+// through the rows), wait while a job runs.
+struct SpiderMenuContext {
+    bool on_row = false;       // opened over a row
+    bool rows_chosen = false;  // rows of the list are selected
+    bool rows_held = false;    // the list has rows
+    bool job_running = false;
+    bool copy_empty = false;  // the copy buffer is empty
+};
+
+bool spider_greyed(MenuItem item, const SpiderMenuContext& context);
 
 }  // namespace app

@@ -32,6 +32,10 @@ int connection_limit() {
     return project::clamp_connections(entered);
 }
 
+int link_list_limit() {
+    return std::max(1, project::preferences().link_list_limit);
+}
+
 int watchdog_period() {
     return project::clamp_timeout(project::preferences().timeout_ms);
 }

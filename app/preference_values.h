@@ -27,6 +27,10 @@ int64_t page_limit();
 // preference in seconds, below 1 taken as 120, above 3600 as 3600.
 int fetch_deadline_ms();
 
+// The most entries the spider's link list keeps before it sheds the oldest
+// ordinary ones: the preference maxlist, at least 1.
+int link_list_limit();
+
 // A number of transfers for the next jobs only (0: the preference again).
 void set_connection_override(int connections);
 

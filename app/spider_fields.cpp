@@ -27,6 +27,20 @@ void apply_spider_fields(const SpiderFields& f) {
     if (f.ignore) p.ignore = f.ignore;
     if (f.depth >= 0) p.depth = f.depth;
     if (f.limit >= 0) p.limit = f.limit;
+    if (f.new_only >= 0) p.new_only = f.new_only != 0 ? 1 : 0;
+}
+
+SpiderFields project_spider_fields() {
+    const project::ProjectParameters& p = project::project_parameters();
+    SpiderFields f;
+    f.url = p.curl.value_or(std::string());
+    f.depth = p.depth;
+    f.limit = p.limit;
+    f.new_only = p.new_only;
+    f.crawl = p.crawl.value_or(std::string());
+    f.extract = p.extract.value_or(std::string());
+    f.keywords = p.keywords.value_or(std::string());
+    return f;
 }
 
 }  // namespace app

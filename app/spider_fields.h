@@ -14,8 +14,9 @@ inline constexpr const char* kScopeNames[] = {"start", "directory", "path", "dom
 
 struct SpiderFields {
     std::string url;
-    int32_t depth = -1;  // unset: the project's
-    int32_t limit = -1;  // unset: the project's
+    int32_t depth = -1;     // unset: the project's
+    int32_t limit = -1;     // unset: the project's
+    int32_t new_only = -1;  // NEW; unset: the project's
     // Unset: the project's; an empty text leaves the field absent.
     std::optional<std::string> crawl, extract, keywords, ignore;
 };
@@ -26,5 +27,8 @@ std::string spider_start_address(const std::string& url);
 
 // The fields into the project's parameters.
 void apply_spider_fields(const SpiderFields& fields);
+// The project's parameters as the spider window shows them (every field
+// but the ignore list set; an absent text as an empty one).
+SpiderFields project_spider_fields();
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include "app/job_control.h"
 #include "app/preference_values.h"
 #include "app/status.h"
+#include "app/tree_edit.h"
 #include "core/text.h"
 #include "crawl/crawl_session.h"
 #include "crawl/media_types.h"
@@ -172,7 +173,7 @@ bool SpiderOwner::Follow_Link(crawl::CrawlPage link) {
     ++links_added_;
     ++search_counters().examined;
     refresh_counters();
-    if (links_added_ > kLinkListKeep && links_added_ % kLinkListShed == kLinkListShed - 1) {
+    if (links_added_ > link_list_limit() && links_added_ % kLinkListShed == kLinkListShed - 1) {
         shed_page_links();
     }
     return true;
@@ -287,6 +288,70 @@ void clear_spider_lists() {
     project::clear_list(project::link_list());
     project::clear_list(project::file_list());
     spider_owner().forget_lists();
+}
+
+bool paste_into_spider_list(project::SpiderList& list) {
+    const auto& buffer = copy_buffer();
+    if (buffer.empty()) return false;
+    const bool links = &list == &project::link_list();
+    for (const auto& copied : buffer) {
+        auto entry = std::make_unique<project::SpiderEntry>();
+        project::ProjectNode& n = entry->node;
+        n.name = copied->name;
+        n.url = copied->url;
+        n.source = copied->source;
+        n.date = copied->date;
+        n.size = copied->size;
+        n.status = copied->status;
+        n.id = copied->id;
+        if (links) n.type = kSpiderPageLink;
+        project::SpiderEntry& added = project::add_entry(list, std::move(entry), false);
+        if (links) {
+            front_end().spider_link_added(added, false);
+        } else {
+            front_end().spider_file_added(added);
+        }
+    }
+    return true;
+}
+
+bool remove_spider_entries(project::SpiderList& list,
+                           const std::vector<const project::ProjectNode*>& nodes) {
+    if (job_running()) return false;
+    std::vector<int> rows;
+    for (const project::ProjectNode* n : nodes) {
+        const int row = project::row_of(list, n);
+        if (row >= 0) rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const bool links = &list == &project::link_list();
+    for (int row : rows) {
+        const project::SpiderEntry& entry = list[static_cast<std::size_t>(row)];
+        if (links) {
+            front_end().spider_link_removed(entry);
+        } else {
+            front_end().spider_file_removed(entry);
+        }
+    }
+    // The last run of neighbouring rows first: the rows before keep their
+    // numbers.
+    for (std::size_t end = rows.size(); end > 0;) {
+        std::size_t begin = end - 1;
+        while (begin > 0 && rows[begin - 1] + 1 == rows[begin]) --begin;
+        project::remove_entries(list, rows[begin], rows[end - 1]);
+        end = begin;
+    }
+    // The owner reads the lists again when a crawl starts; until then it
+    // must hold no pointer to an entry gone.
+    spider_owner().forget_lists();
+    return !rows.empty();
+}
+
+void count_listed_links() {
+    SearchCounters& counters = search_counters();
+    counters.examined = counters.visited + static_cast<int64_t>(project::link_list().size());
+    refresh_counters();
 }
 
 bool start_spider_crawl(bool from_marked) {

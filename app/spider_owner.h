@@ -24,8 +24,8 @@ inline constexpr int16_t kSpiderAudioLink = 0x1000;
 inline constexpr int16_t kSpiderOtherLink = 0x800;
 inline constexpr uint16_t kStatusFilesFound = 4;
 
-// Past this many page links the list sheds entries that led to no file.
-inline constexpr int64_t kLinkListKeep = 200;
+// Past the preference maxlist (link_list_limit) of page links the list
+// sheds entries that led to no file, this many at a time.
 inline constexpr int kLinkListShed = 8;
 // Past this many found files the oldest are shed, two at a time.
 inline constexpr std::size_t kFileListKeep = 200;
@@ -81,6 +81,18 @@ SpiderOwner& spider_owner();
 
 // Empties both lists (and their views).
 void clear_spider_lists();
+
+// Paste in a spider list: copies of the copy buffer's nodes at its end.
+// False when the buffer is empty.
+bool paste_into_spider_list(project::SpiderList& list);
+// Delete in a spider list: the entries holding the nodes go. Not while a
+// job runs (it may be working through them): false, nothing removed.
+bool remove_spider_entries(project::SpiderList& list,
+                           const std::vector<const project::ProjectNode*>& nodes);
+
+// The Links counter becomes the number of entries of the link list (the
+// spider window opening shows what the list holds).
+void count_listed_links();
 
 // Starts the spider crawl: from the project's starting URL (CURL), or with
 // from_marked from every marked page link of the link list. Scope and depth

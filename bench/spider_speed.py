@@ -2,7 +2,7 @@
 """The site spider against other crawlers on one synthetic site.
 
   bench/spider_speed.py [--pages N] [--runs N] [--httrack-runs N] [--connections N]
-                        [--per-host N] [--ours-only]
+                        [--per-host N] [--ours-only] [--gui]
 
 Generates the synthetic site of the shared crawler benchmark (BENCH_DIR,
 default ../shared/bench beside the repository), serves it with nginx on
@@ -16,7 +16,10 @@ and the audio files it listed against the site's expected sets. The site is
 one host: the spider's transfers per host (--per-host, default the number of
 connections) are set so that it measures the crawl, not its courtesy; it
 runs once asking for robots.txt (the site has none) and once with
---no-robots. --ours-only leaves the other crawlers out.
+--no-robots. --ours-only leaves the other crawlers out. --gui also crawls the
+site once from the desktop program's spider window on the offscreen platform
+(build/bin/gui_spider_bench) and prints its wall time and the longest gap
+between two turns of its event loop.
 """
 import argparse
 import os
@@ -65,6 +68,7 @@ def main():
     ap.add_argument("--connections", type=int, default=20)
     ap.add_argument("--per-host", type=int, default=0)
     ap.add_argument("--ours-only", action="store_true")
+    ap.add_argument("--gui", action="store_true")
     a = ap.parse_args()
     sys.path.insert(0, BENCH)
     import analyze  # the shared benchmark's parsers of the others' logs
@@ -146,6 +150,19 @@ def main():
             audio = min(r[3] for r in rows)
             print(f"| {name} | {wall:.2f} | {rss:.0f} | {pages}/{len(expected_pages)} |"
                   f" {pages / wall:.0f} | {audio}/{len(expected_audio)} |")
+        if a.gui:
+            gui_bench = os.path.join(REPO, "build", "bin", "gui_spider_bench")
+            gui_home = os.path.join(work, "gui-home")
+            cmd = [gui_bench, "--home", gui_home, "--url", url, "--depth", str(depth),
+                   "--limit", "3", "--connections", c, "--per-host", per_host, "--no-robots"]
+            d = tempfile.mkdtemp(dir=work, prefix="run.")
+            offset = os.path.getsize(log)
+            wall, rss = timed(cmd, d, os.path.join(d, "gui.txt"))
+            pages = access_pages(log, offset)
+            print(f"spider window, --no-robots, whole process: {wall:.2f} s wall,"
+                  f" {rss / 1024:.0f} MB peak RSS, {len(pages & expected_pages)}"
+                  f"/{len(expected_pages)} pages fetched")
+            print(open(os.path.join(d, "gui.txt")).read().strip())
     finally:
         subprocess.run([serve, "stop"], env=env, capture_output=True)
         subprocess.run(["rm", "-rf", work])

@@ -134,10 +134,11 @@ void MainWindow::build_menu() {
     connect(add_command(edit, 259, "&Select All"), &QAction::triggered, page,
             [page] { page->select_all(page->focus()); });
 
-    // The status and spider windows come with the job windows.
+    // The status window comes with the job windows.
     QMenu* window = menuBar()->addMenu(text_of("&Window"));
     add_command(window, 260, "&Status")->setEnabled(false);
-    add_command(window, 189, "S&pider")->setEnabled(false);
+    connect(add_command(window, 189, "S&pider"), &QAction::triggered, this,
+            &MainWindow::open_spider_window);
     QMenu* options = menuBar()->addMenu(text_of("&Options"));
     connect(add_command(options, 261, "&Preferences"), &QAction::triggered, this,
             [this] { show_preferences(this); });

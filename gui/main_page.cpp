@@ -63,8 +63,7 @@ MainPage::MainPage(QWidget* parent)
     buttons_[2] = add_button(kPlayButton, "Play It");
     buttons_[3] = add_button(kBuyButton, "Buy It");
     connect(buttons_[0], &QPushButton::clicked, this, &MainPage::search_clicked);
-    // The spider window comes with the job windows.
-    buttons_[1]->setEnabled(false);
+    connect(buttons_[1], &QPushButton::clicked, this, &MainPage::spider_wanted);
     connect(buttons_[2], &QPushButton::clicked, this, &MainPage::play_it);
     connect(buttons_[3], &QPushButton::clicked, this, &MainPage::buy_it);
 

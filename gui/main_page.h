@@ -96,6 +96,8 @@ class MainPage : public QWidget {
     // The selection, the focus or the chosen rows changed: commands that
     // follow them are enabled again.
     void commands_changed();
+    // The Spider button: the spider window opens.
+    void spider_wanted();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

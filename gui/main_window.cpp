@@ -17,6 +17,7 @@
 #include "app/startup.h"
 #include "app/status.h"
 #include "gui/help_window.h"
+#include "gui/spider_window.h"
 #include "gui/texts.h"
 
 namespace gui {
@@ -61,6 +62,7 @@ MainWindow::MainWindow()
     build_menu();
     build_tool_bar();
     connect(page_, &MainPage::commands_changed, this, &MainWindow::update_commands);
+    connect(page_, &MainPage::spider_wanted, this, &MainWindow::open_spider_window);
     update_commands();
     app::install_front_end(this);
     show_title();
@@ -102,8 +104,14 @@ void MainWindow::save_project_as() {
     if (!chosen.isEmpty()) app::save_project_as(project_name(chosen));
 }
 
+void MainWindow::open_spider_window() {
+    if (spider_ == nullptr) spider_ = std::make_unique<SpiderWindow>(this);
+    spider_->open(page_->selected());
+}
+
 void MainWindow::status_text(const std::string& text) {
     status_text_->setText(QString::fromStdString(text));
+    if (spider_ != nullptr) spider_->show_status(status_text_->text());
 }
 
 void MainWindow::counters(const app::CounterView& c) {
@@ -122,6 +130,7 @@ void MainWindow::show_counters(const app::CounterView& c) {
                            .arg(c.bad)
                            .arg(text_of("Bytes"))
                            .arg(c.bytes));
+    if (spider_ != nullptr) spider_->show_counters(counters_->text());
 }
 
 void MainWindow::busy(const std::string& field) {
@@ -133,14 +142,17 @@ void MainWindow::busy(const std::string& field) {
 
 void MainWindow::search_buttons(bool running) {
     page_->show_search_button(running);
+    if (spider_ != nullptr) spider_->show_start_button(running);
 }
 
-void MainWindow::job_started(app::JobKind /*kind*/) {
+void MainWindow::job_started(app::JobKind kind) {
     page_->show_search_button(true);
+    if (spider_ != nullptr) spider_->job_started(kind);
 }
 
 void MainWindow::job_ended(app::JobKind /*kind*/, app::JobOutcome outcome) {
     page_->show_search_button(false);
+    if (spider_ != nullptr) spider_->show_start_button(false);
     busy_->clear();
     emit job_ended_signal(static_cast<int>(outcome));
 }
@@ -185,6 +197,11 @@ void MainWindow::startup_check() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!closed_) {
         closed_ = true;
+        // Its place goes into the preferences the close sequence saves.
+        if (spider_ != nullptr) {
+            spider_->record_placement_now();
+            spider_->hide();
+        }
         if (on_close) on_close();
     }
     event->accept();

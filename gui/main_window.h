@@ -21,6 +21,7 @@ class QToolBar;
 namespace gui {
 
 class HelpViewer;
+class SpiderWindow;
 
 class MainWindow : public QMainWindow, public app::FrontEnd {
     Q_OBJECT
@@ -33,6 +34,10 @@ class MainWindow : public QMainWindow, public app::FrontEnd {
     // The command of menu 100 or the toolbar with that id; null when none.
     QAction* command(int id) const;
     QToolBar* tool_bar() const { return tool_bar_; }
+    // Window > Spider: made the first time, then shown again as it was.
+    void open_spider_window();
+    // Null until it was first opened.
+    SpiderWindow* spider_window() const { return spider_.get(); }
 
     // Message boxes go here instead of on screen while it is set (tests).
     std::function<void(const std::string& caption, const std::string& text)> message_sink;
@@ -86,6 +91,7 @@ class MainWindow : public QMainWindow, public app::FrontEnd {
     QLabel* busy_;
     QTimer startup_check_;  // the check posted to run once the window shows
     std::unique_ptr<HelpViewer> help_;
+    std::unique_ptr<SpiderWindow> spider_;
     bool closed_ = false;
 };
 
