@@ -145,15 +145,9 @@ std::vector<const ProjectNode*> found_file_selection() {
 }
 
 std::unique_ptr<ProjectNode> node_from_found_file(const ProjectNode& found) {
-    auto n = std::make_unique<ProjectNode>();
-    n->name = found.name;
-    n->url = found.url;
-    n->source = found.source;
-    n->date = found.date;
-    n->size = found.size;
-    n->status = found.status;
-    n->id = found.id;
-    n->marked = found.marked;
+    // The spider's lists set only the fields a tree node has too; their
+    // types are their own.
+    auto n = copy_fields(found);
     n->type = net::LinkUrl(found.url).classify() == net::kLinkPage ? project::kUrlLink
                                                                    : project::kFileLink;
     return n;
