@@ -48,6 +48,7 @@ class ProxyPeersTest : public test_support::HttpClientTest {
 };
 
 TEST_F(ProxyPeersTest, TinyproxyWithBasicAuthentication) {
+    net::http_set_keepalive(false);  // the HTTP/1.0 wire, byte for byte
     std::string error;
     std::unique_ptr<PeerProcess> proxy =
         test_support::start_tinyproxy(dir(), "alice", "s3cret", error);
@@ -107,6 +108,7 @@ TEST_F(ProxyPeersTest, TinyproxyWithAWrongPasswordFailsAfterOneRetry) {
 }
 
 TEST_F(ProxyPeersTest, MicrosocksWithUserAndPassword) {
+    net::http_set_keepalive(false);  // the HTTP/1.0 wire, byte for byte
     std::string error;
     std::unique_ptr<PeerProcess> proxy = test_support::start_microsocks(dir(), "bob", "pw", error);
     ASSERT_NE(proxy, nullptr) << error;
@@ -157,6 +159,7 @@ TEST_F(ProxyPeersTest, MicrosocksWithoutAuthentication) {
 }
 
 TEST_F(ProxyPeersTest, DanteSocks4) {
+    net::http_set_keepalive(false);  // the HTTP/1.0 wire, byte for byte
     std::string error;
     std::unique_ptr<PeerProcess> proxy = test_support::start_danted(dir(), error);
     ASSERT_NE(proxy, nullptr) << error;
