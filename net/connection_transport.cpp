@@ -27,6 +27,10 @@ constexpr std::size_t kMaxHost = 1024;
 // rest of a page in one turn, and a long download still lets the other
 // connections have theirs.
 constexpr int kDrainReadsPerMessage = 64;
+// Reads per readiness message of a kept connection's answer: what waits is
+// read in one turn (a page is a few of them), as the peer's close would let
+// it be; a long download still gives the other connections their turns.
+constexpr int kKeptReadsPerMessage = 16;
 // The header block of a page kept up to its body limit may add this much.
 constexpr int64_t kMaxHeaderBlock = int64_t{64} << 10;
 
@@ -487,22 +491,6 @@ void connect_fresh(HttpConnection* c) {
                                                           : c->request.host());
 }
 
-// A kept connection to the same place carries the request, when there is
-// one: no lookup, no connect, no negotiation.
-bool take_kept(HttpConnection* c) {
-    Client& cl = client();
-    std::string address;
-    const int socket = pool_take(cl.pool, attempt_key(c), PoolClock::now(), &address);
-    if (socket < 0) return false;
-    close_socket(c);
-    c->socket = socket;
-    c->address_text = std::move(address);
-    c->reused = true;
-    move(c, TransportEvent::AddressKnown);
-    send_request(c);
-    return true;
-}
-
 // A kept connection the server closed before a byte of the answer came
 // (it may have closed it just as the request went out) is no answer: a GET
 // or HEAD is asked once more on a fresh connection. A POST is never sent
@@ -527,13 +515,33 @@ bool retry_on_fresh(HttpConnection* c) {
 
 }  // namespace
 
+int attempt_socket(HttpConnection* c) {
+    Client& cl = client();
+    c->keep_alive = cl.settings.request.keep_alive;
+    c->reused = false;
+    if (c->keep_alive && !c->fresh_only) {
+        std::string address;
+        const int socket = pool_take(cl.pool, attempt_key(c), PoolClock::now(), &address);
+        if (socket >= 0) {
+            c->reused = true;
+            c->address_text = std::move(address);
+            return socket;
+        }
+    }
+    return open_socket();
+}
+
 void start_transport(HttpConnection* c) {
     if (c->redirect_count == 0) emit(NE_RESOLVING, c);
-    c->keep_alive = client().settings.request.keep_alive;
-    c->reused = false;
     reset_body(c->reader);
-    if (c->keep_alive && !c->fresh_only && take_kept(c)) return;
-    connect_fresh(c);
+    if (!c->reused) {
+        connect_fresh(c);
+        return;
+    }
+    // A kept connection carries the request: no lookup, no connect, no
+    // negotiation.
+    move(c, TransportEvent::AddressKnown);
+    send_request(c);
 }
 
 void on_socket_message(uintptr_t wparam, intptr_t lparam) {
@@ -548,6 +556,9 @@ void on_socket_message(uintptr_t wparam, intptr_t lparam) {
         move(c, TransportEvent::Readable);
         if (c->state == CS_DRAIN) {
             drain(c);
+        } else if (c->keep_alive && c->state == CS_RECEIVE) {
+            for (int i = 0; i < kKeptReadsPerMessage && one_read(c) == ReadResult::More; ++i) {
+            }
         } else {
             one_read(c);
         }

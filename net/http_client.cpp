@@ -115,7 +115,7 @@ HttpConnection* create(const char* url, const char* label, int32_t limit, void* 
     if (!owned->request.has_authority || owned->request.host().empty()) return nullptr;
     const bool secure = owned->request.secure;
     if (!secure) {
-        owned->socket = open_socket();
+        owned->socket = attempt_socket(owned.get());
         if (owned->socket < 0) {
             error_text(nullptr, "Unable to get socket.");
             return nullptr;
@@ -467,7 +467,7 @@ bool http_restart(HttpConnection* c) {
     // A redirect may lead from http to https and back.
     begin_attempt(c);
     if (c->request.secure) return start_secure(c);
-    c->socket = open_socket();
+    c->socket = attempt_socket(c);
     if (c->socket < 0) {
         error_text(c, "Unable to get socket.");
         return false;
