@@ -58,11 +58,13 @@ bool read_body(BodyReader& r, std::string_view raw, std::string& out, std::size_
                 static_cast<std::size_t>(std::min<int64_t>(r.raw_left, std::ssize(raw)));
             coded = raw.substr(0, take);
             r.raw_left -= static_cast<int64_t>(take);
+            r.raw_used += static_cast<int64_t>(take);
             if (take < raw.size()) r.surplus = true;
             break;
         }
         case BodyFraming::Chunked: {
             const std::size_t used = decode_chunked(r.chunked, raw, dechunked);
+            r.raw_used += static_cast<int64_t>(used);
             if (chunked_failed(r.chunked)) return failed(r, r.chunked.failure);
             if (used < raw.size()) r.surplus = true;
             coded = dechunked;
@@ -70,6 +72,7 @@ bool read_body(BodyReader& r, std::string_view raw, std::string& out, std::size_
         }
         case BodyFraming::Close:
             coded = raw;
+            r.raw_used += std::ssize(raw);
             break;
     }
     if (r.inflating) {
@@ -101,6 +104,7 @@ void reset_body(BodyReader& r) {
     r.gzip.failure = nullptr;
     r.framing_done = false;
     r.surplus = false;
+    r.raw_used = 0;
     r.failure = nullptr;
 }
 

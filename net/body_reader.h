@@ -25,6 +25,7 @@ struct BodyReader {
     GzipInflater gzip;
     bool framing_done = false;  // the last byte the framing declares came
     bool surplus = false;       // bytes came after it: the connection cannot be kept
+    int64_t raw_used = 0;       // raw bytes that belonged to the body
     const char* failure = nullptr;
 };
 
