@@ -14,8 +14,8 @@ void close_at(ConnectionPool& p, std::size_t i) {
     p.idle.erase(p.idle.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
-bool expired(const IdleConnection& e, PoolClock::time_point now) {
-    return now - e.since >= kPoolIdleTimeout;
+bool expired(const ConnectionPool& p, const IdleConnection& e, PoolClock::time_point now) {
+    return now - e.since >= p.idle_timeout;
 }
 
 // A kept socket is fit to carry a request when nothing waits on it: no
@@ -57,7 +57,7 @@ int pool_take(ConnectionPool& p, std::string_view key, PoolClock::time_point now
               std::string* address_text) {
     for (std::size_t i = p.idle.size(); i-- > 0;) {
         if (p.idle[i].key != key) continue;
-        if (expired(p.idle[i], now) || !quiet(p.idle[i].socket)) {
+        if (expired(p, p.idle[i], now) || !quiet(p.idle[i].socket)) {
             close_at(p, i);
             continue;
         }
@@ -72,7 +72,7 @@ int pool_take(ConnectionPool& p, std::string_view key, PoolClock::time_point now
 
 void pool_expire(ConnectionPool& p, PoolClock::time_point now) {
     for (std::size_t i = p.idle.size(); i-- > 0;)
-        if (expired(p.idle[i], now)) close_at(p, i);
+        if (expired(p, p.idle[i], now)) close_at(p, i);
 }
 
 void pool_clear(ConnectionPool& p) {

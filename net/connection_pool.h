@@ -33,6 +33,7 @@ struct IdleConnection {
 struct ConnectionPool {
     std::vector<IdleConnection> idle;  // oldest first
     int64_t reused = 0;                // requests sent on a kept connection
+    std::chrono::milliseconds idle_timeout = kPoolIdleTimeout;
     ConnectionPool() = default;
     ConnectionPool(const ConnectionPool&) = delete;
     ConnectionPool& operator=(const ConnectionPool&) = delete;

@@ -162,6 +162,7 @@ void http_shutdown() {
     http_cancel_all();
     stop_timers();
     pool_clear(cl.pool);
+    cl.pool.idle_timeout = kPoolIdleTimeout;
     secure::shutdown();
     if (cl.loop != nullptr && cl.window != nullptr) cl.loop->forget(cl.window.get());
     cl.settings = fresh_settings(nullptr);
@@ -183,6 +184,11 @@ void http_set_keepalive(bool keep_alive) {
     Client& cl = client();
     cl.settings.request.keep_alive = keep_alive;
     if (!keep_alive) pool_clear(cl.pool);
+}
+
+void http_set_keepalive_idle(int milliseconds) {
+    client().pool.idle_timeout =
+        milliseconds > 0 ? std::chrono::milliseconds(milliseconds) : kPoolIdleTimeout;
 }
 
 void http_set_proxy_bypass(const char* list) {

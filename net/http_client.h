@@ -55,6 +55,9 @@ void http_set_proxy(int32_t type, const char* host, int32_t port, const char* us
 // the next request to the same place (net/connection_pool.h); false: the
 // HTTP/1.0 wire, one request per connection.
 void http_set_keepalive(bool keep_alive);
+// How long a kept connection may wait idle for its next request (below 1:
+// the default, 15 s).
+void http_set_keepalive_idle(int milliseconds);
 // Hosts reached without the proxy, as a no_proxy text (net/proxy_url.h);
 // null or "" for none. Decided for each attempt as it starts.
 void http_set_proxy_bypass(const char* list);

@@ -90,6 +90,20 @@ TEST_F(KeepAliveTest, OneConnectionCarriesRequestAfterRequest) {
     EXPECT_EQ(requests[6].find("Accept-Encoding"), std::string::npos);
 }
 
+TEST_F(KeepAliveTest, AConnectionIdlePastItsTimeOutIsClosedNotReused) {
+    FixtureServer server;
+    server.keep_connections(KeepMode::Keep);
+    server.route("/a", FixtureServer::answer11(200, "<html>a</html>"));
+    net::http_set_keepalive_idle(30);
+    EXPECT_EQ(get(server.url("/a")).flags, net::HF_OK);
+    // Closed by the busy tick, or found expired by the next request.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    while (std::chrono::steady_clock::now() < until) loop_.pump(20);
+    EXPECT_EQ(get(server.url("/a")).flags, net::HF_OK);
+    EXPECT_EQ(server.connections(), 2);
+    EXPECT_EQ(server.reused_requests(), 0);
+}
+
 TEST_F(KeepAliveTest, TheHttp10WireIsByteForByteOneRequestPerConnection) {
     net::http_set_keepalive(false);
     FixtureServer server;
