@@ -226,12 +226,18 @@ void DemoSite::serve(net::LoopbackServer::Exchange& exchange) {
     const std::string target = exchange.target();
     DemoAnswer answer =
         !target.empty() ? demo_answer(catalogue_, target) : DemoAnswer{400, "text/html", "", ""};
-    std::string head = "HTTP/1.0 " + std::to_string(answer.status) +
+    // An HTTP/1.1 request keeps its connection for the next one, unless it
+    // asks to close; the HTTP/1.0 wire gets one answer per connection.
+    const std::string& request = exchange.request();
+    const std::size_t line_end = request.find("\r\n");
+    const bool keep = request.substr(0, line_end).ends_with(" HTTP/1.1") &&
+                      request.find("\r\nConnection: close\r\n") == std::string::npos;
+    std::string head = (keep ? "HTTP/1.1 " : "HTTP/1.0 ") + std::to_string(answer.status) +
                        (answer.status == 200 ? " OK" : " Error") +
                        (answer.location.empty() ? "" : "\r\nLocation: " + answer.location) +
                        "\r\nContent-Type: " + answer.content_type +
                        "\r\nContent-Length: " + std::to_string(answer.body.size()) + "\r\n\r\n";
-    exchange.send(method == "HEAD" ? head : head + answer.body);
+    if (exchange.send(method == "HEAD" ? head : head + answer.body) && keep) exchange.keep_open();
 }
 
 }  // namespace app

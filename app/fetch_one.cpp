@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/network.h"
+#include "app/preference_values.h"
 #include "net/code_names.h"
 #include "net/http_client.h"
 #include "net/proxy_url.h"
@@ -27,6 +28,7 @@ std::string proxy_option_error(const std::string& proxy) {
 OneFetch::~OneFetch() {
     if (running()) cancel();
     if (proxy_overridden_) apply_proxy_preferences();
+    if (wire_overridden_) net::http_set_keepalive(keep_alive());
 }
 
 int OneFetch::on_complete(net::HttpConnection* c, void* self) {
@@ -51,6 +53,10 @@ bool OneFetch::start(const std::string& url, const FetchOptions& options) {
         net::http_set_proxy(proxy->type, proxy->host.c_str(), proxy->port, proxy->user.c_str(),
                             proxy->password.c_str());
         proxy_overridden_ = true;
+    }
+    if (options.http10) {
+        net::http_set_keepalive(false);
+        wire_overridden_ = true;
     }
     result_ = {};
     connection_ = options.head ? net::http_head(url.c_str(), "", options.limit, this, on_complete)

@@ -20,6 +20,8 @@ struct FetchOptions {
     // A proxy for this fetch only ("http://", "socks4://" or "socks5://",
     // optional "user:password@", host, optional port); empty: the user's.
     std::string proxy;
+    // The HTTP/1.0 wire, one request per connection, whatever the preference.
+    bool http10 = false;
 };
 
 // What the last attempt left (redirects are followed, so only the final
@@ -59,6 +61,7 @@ class OneFetch {
 
     net::HttpConnection* connection_ = nullptr;
     bool proxy_overridden_ = false;
+    bool wire_overridden_ = false;
     FetchResult result_;
 };
 

@@ -26,6 +26,7 @@ void start_network(net::NetEventHook hook) {
     net::http_set_tick(watchdog_period());
     net::http_set_download_cap(download_cap());
     net::http_set_deadline(fetch_deadline_ms());
+    net::http_set_keepalive(keep_alive());
     crawl::set_page_limit(page_limit());
     apply_proxy_preferences();
 }

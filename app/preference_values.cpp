@@ -57,6 +57,10 @@ int fetch_deadline_ms() {
     return std::min(seconds, kMaxDeadlineSeconds) * 1000;
 }
 
+bool keep_alive() {
+    return project::preferences().keepalive != 0;
+}
+
 void set_connection_override(int connections) {
     connection_override() = connections;
 }

@@ -26,6 +26,9 @@ int64_t page_limit();
 // The longest a page fetch or probe may take, in milliseconds: the
 // preference in seconds, below 1 taken as 120, above 3600 as 3600.
 int fetch_deadline_ms();
+// Whether the client keeps its connections (HTTP/1.1) or speaks HTTP/1.0,
+// one request per connection.
+bool keep_alive();
 
 // The most entries the spider's link list keeps before it sheds the oldest
 // ordinary ones: the preference maxlist, at least 1.

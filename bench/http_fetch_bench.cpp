@@ -1,9 +1,10 @@
 // Drives the HTTP client as a crawl does: a fixed number of transfers in
 // flight, each completion starting the next, until COUNT pages arrived.
 //
-//   http_fetch_bench URL COUNT [IN_FLIGHT]
+//   http_fetch_bench [--http10] URL COUNT [IN_FLIGHT]
 //       fetches URL?1 .. URL?COUNT, IN_FLIGHT (default 20) at once, and
-//       prints pages/s and the heap per open connection at the peak.
+//       prints pages/s and the heap per open connection at the peak;
+//       --http10: on the HTTP/1.0 wire, one connection per page.
 //   http_fetch_bench --hold N
 //       opens N connections to a listener that never answers and prints
 //       the heap each of them takes while it waits for its answer.
@@ -65,9 +66,10 @@ void start_next(Run& run) {
     }
 }
 
-int fetch_pages(const std::string& url, long count, int in_flight) {
+int fetch_pages(const std::string& url, long count, int in_flight, bool http10) {
     platform::MessageLoop& loop = platform::MessageLoop::instance();
     net::http_init(&loop, "Netscape", nullptr);
+    net::http_set_keepalive(!http10);
     Run run;
     run.url = url;
     run.count = count;
@@ -97,8 +99,11 @@ int hold_connections(int n) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listener, n);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(listener, n) != 0) {
+        std::fprintf(stderr, "http_fetch_bench: no listener\n");
+        return 2;
+    }
     socklen_t len = sizeof a;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
     std::string url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/page.html";
@@ -126,8 +131,14 @@ int hold_connections(int n) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--hold") return hold_connections(std::atoi(argv[2]));
+    const bool http10 = argc > 1 && std::string(argv[1]) == "--http10";
+    if (http10) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: http_fetch_bench URL COUNT [IN_FLIGHT] | --hold N\n");
+        std::fprintf(stderr,
+                     "usage: http_fetch_bench [--http10] URL COUNT [IN_FLIGHT] | --hold N\n");
         return 2;
     }
     long count = std::atol(argv[2]);
@@ -136,5 +147,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "http_fetch_bench: COUNT and IN_FLIGHT must be positive\n");
         return 2;
     }
-    return fetch_pages(argv[1], count, in_flight);
+    return fetch_pages(argv[1], count, in_flight, http10);
 }

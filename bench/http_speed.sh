@@ -2,8 +2,9 @@
 # The HTTP client against curl: a 4 KB page served by nginx on 127.0.0.1,
 # fetched COUNT times (default 20000) with 20 transfers at once, first by
 # our client (build/bin/http_fetch_bench), then by
-# curl --parallel --parallel-max 20 on the same addresses. hyperfine times
-# both whole commands side by side; /usr/bin/time -v gives their peak
+# curl --parallel --parallel-max 20 on the same addresses, and each again
+# on the HTTP/1.0 wire (--http10, curl -0). hyperfine times the whole
+# commands side by side; /usr/bin/time -v gives their peak
 # memory. Usage: bench/http_speed.sh [COUNT] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -65,9 +66,10 @@ done
 
 url="http://127.0.0.1:$port/page.html"
 ours="$driver $url $count 20"
+ours10="$driver --http10 $url $count 20"
 theirs="curl -s --parallel --parallel-max 20 -o /dev/null $url?[1-$count]"
-# curl keeps its 20 connections alive (HTTP/1.1); on the wire of ours
-# (HTTP/1.0, one connection per page) it is the same command with -0.
+# Both keep their 20 connections alive (HTTP/1.1); curl -0 is the wire of
+# our keepalive=0 (HTTP/1.0, one connection per page).
 theirs10="curl -s -0 --parallel --parallel-max 20 -o /dev/null $url?[1-$count]"
 # A page per connection leaves each connection in TIME_WAIT on nginx's side
 # for a minute, and 20000 of them fill most of the ephemeral port range; the
@@ -86,4 +88,4 @@ echo "== heap of the client per open connection"
 $driver --hold 1000
 echo "== hyperfine, $runs runs each"
 hyperfine -N --warmup 1 --runs "$runs" --prepare "$settle" \
-    -n ours "$ours" -n curl "$theirs" -n "curl -0" "$theirs10"
+    -n ours "$ours" -n curl "$theirs" -n "ours --http10" "$ours10" -n "curl -0" "$theirs10"

@@ -45,7 +45,7 @@ const std::vector<Command>& commands() {
          Needs::Session, run_download},
         {"engines", "[--select NAME,...|--all|--none]",
          "list the engine profiles; change their selection", Needs::Session, run_engines},
-        {"fetch", "[--head] [--proxy URL] [--limit N] URL",
+        {"fetch", "[--head] [--http10] [--proxy URL] [--limit N] URL",
          "fetch one address; the raw answer on stdout, the outcome on stderr", Needs::Session,
          run_fetch},
         {"files", "[TEXT]",

@@ -13,7 +13,8 @@ namespace cli {
 namespace {
 
 int usage(Invocation& call, const std::string& why) {
-    call.err << "dravonel: " << why << " (usage: fetch [--head] [--proxy URL] [--limit N] URL)\n";
+    call.err << "dravonel: " << why
+             << " (usage: fetch [--head] [--http10] [--proxy URL] [--limit N] URL)\n";
     return kExitUsage;
 }
 
@@ -26,6 +27,8 @@ int run_fetch(Invocation& call) {
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i] == "--head") {
             options.head = true;
+        } else if (a[i] == "--http10") {
+            options.http10 = true;
         } else if (a[i] == "--proxy" || a[i] == "--limit") {
             if (i + 1 >= a.size()) return usage(call, a[i] + " needs a value");
             const std::string& value = a[++i];

@@ -1,5 +1,6 @@
 #include "net/client_core.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +15,10 @@ void error_text(HttpConnection* c, const char* message) {
     char text[100];
     std::snprintf(text, sizeof text, " %s", message);
     emit(NE_ERROR_TEXT, c, 0, text);
+}
+
+int open_socket() {
+    return ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
 }
 
 void close_output(HttpConnection* c) {

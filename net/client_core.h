@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "net/client_settings.h"
+#include "net/connection_pool.h"
 #include "net/connection_registry.h"
 #include "net/http_client.h"
 #include "platform/message_loop.h"
@@ -26,6 +27,7 @@ struct Client {
     NetEventHook hook;
     ClientSettings settings;
     ConnectionRegistry registry;
+    ConnectionPool pool;
     bool timers_running = false;
     bool cancelling = false;
 };
@@ -48,6 +50,9 @@ void error_text(HttpConnection* c, const char* message);
 inline void move(HttpConnection* c, TransportEvent event) {
     c->state = transport_next(static_cast<ConnectionState>(c->state), event);
 }
+
+// A new non-blocking socket for an attempt; -1 when none can be had.
+int open_socket();
 
 void close_output(HttpConnection* c);
 // Stops the socket's notifications and closes it; a pending lookup is cancelled.

@@ -7,6 +7,7 @@ namespace net {
 ClientSettings fresh_settings(const char* user_agent) {
     ClientSettings s;
     s.request.user_agent = user_agent != nullptr ? user_agent : "";
+    s.request.keep_alive = true;
     return s;
 }
 

@@ -7,11 +7,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "net/answer_framing.h"
+#include "net/body_reader.h"
 #include "net/client_core.h"
+#include "net/connection_pool.h"
 #include "net/socks_messages.h"
 
 namespace net {
@@ -23,6 +27,10 @@ constexpr std::size_t kMaxHost = 1024;
 // rest of a page in one turn, and a long download still lets the other
 // connections have theirs.
 constexpr int kDrainReadsPerMessage = 64;
+// Reads per readiness message of a kept connection's answer: what waits is
+// read in one turn (a page is a few of them), as the peer's close would let
+// it be; a long download still gives the other connections their turns.
+constexpr int kKeptReadsPerMessage = 16;
 // The header block of a page kept up to its body limit may add this much.
 constexpr int64_t kMaxHeaderBlock = int64_t{64} << 10;
 
@@ -39,9 +47,12 @@ bool socks(const HttpConnection* c) {
     return is_socks(client().settings.request) && !c->direct;
 }
 
+bool retry_on_fresh(HttpConnection* c);
+
 // Sending ---------------------------------------------------------------------
 
 void send_failed(HttpConnection* c, const char* failure_format, long result) {
+    if (retry_on_fresh(c)) return;
     char text[64];
     std::snprintf(text, sizeof text, failure_format, static_cast<int>(result));
     error_text(c, text);
@@ -83,9 +94,13 @@ void send_request(HttpConnection* c) {
     move(c, TransportEvent::SendRequest);
     std::string header;
     const bool head = (c->flags & HF_HEAD) != 0;
+    // Only a page is asked for compressed: a download's file and a probe's
+    // header block are taken as the server has them.
+    const bool gzip = c->keep_alive && !head && !c->ranged_probe && c->output_file_name.empty();
     std::string request =
-        c->direct ? compose_request(without_proxy(s), c->request, head, &header, c->ranged_probe)
-                  : compose_request(s, c->request, head, &header, c->ranged_probe);
+        c->direct
+            ? compose_request(without_proxy(s), c->request, head, &header, c->ranged_probe, gzip)
+            : compose_request(s, c->request, head, &header, c->ranged_probe, gzip);
     if (!watch(c, kSocketMessage, platform::FD_READ | platform::FD_CLOSE)) {
         emit(NE_SOCKET_ERROR, c, platform::winsock_error(errno));
         return;
@@ -305,6 +320,53 @@ ReadResult keep_in_memory(HttpConnection* c, std::string_view data) {
     return ReadResult::More;
 }
 
+// A kept connection's answer -----------------------------------------------------
+
+ReadResult body_failed(HttpConnection* c, const char* why) {
+    error_text(c, why);
+    c->flags |= HF_FAILED;
+    finish(c);
+    return ReadResult::Ended;
+}
+
+// Raw bytes after the header block, framed (and inflated) before anything
+// else sees them.
+ReadResult take_body(HttpConnection* c, std::string_view raw) {
+    const std::size_t cap = c->output_file >= 0
+                                ? SIZE_MAX
+                                : static_cast<std::size_t>(kMaxAnswerInMemory -
+                                                           std::min(c->stored, kMaxAnswerInMemory));
+    std::string out;
+    if (!read_body(c->reader, raw, out, cap)) return body_failed(c, c->reader.failure);
+    if (out.empty()) return ReadResult::More;
+    return c->output_file >= 0 ? write_to_file(c, out) : keep_in_memory(c, out);
+}
+
+// The header block goes in as on the HTTP/1.0 wire; the body bytes that
+// came with its end are taken out again and framed.
+ReadResult take_framed(HttpConnection* c, std::string_view data) {
+    if (c->headers_complete) return take_body(c, data);
+    switch (keep_answer_bytes(*c, data)) {
+        case KeepResult::TooLarge:
+            return body_failed(c, "Answer too large");
+        case KeepResult::Kept:
+            emit(NE_PROGRESS, c, static_cast<long>(data.size()));
+            return ReadResult::More;
+        case KeepResult::HeadersEnded:
+            break;
+    }
+    const std::string raw(c->body());
+    c->stored = c->body_offset;
+    c->received -= static_cast<int32_t>(raw.size());
+    const bool head = (c->flags & HF_HEAD) != 0 || c->ranged_probe;
+    begin_body(c->reader, read_framing(c->block(), head), c->output_file_name.empty());
+    if (c->reader.failure != nullptr) return body_failed(c, c->reader.failure);
+    if (!c->output_file_name.empty() && c->output_file < 0 && !open_output(c))
+        return ReadResult::Ended;
+    emit(NE_PROGRESS, c, static_cast<long>(data.size() - raw.size()));
+    return take_body(c, raw);
+}
+
 // The body's bytes so far, in memory or in the download's file.
 int64_t body_bytes(const HttpConnection& c) {
     if (c.output_file >= 0) return c.file_bytes;
@@ -319,6 +381,26 @@ bool past_body_limit(const HttpConnection& c) {
     return body_bytes(c) > c.body_limit;
 }
 
+// The pool's key of the attempt's connection.
+std::string attempt_key(const HttpConnection* c) {
+    return pool_key("http", c->request.host(), c->request.port,
+                    proxied(c) ? &client().settings.request : nullptr);
+}
+
+// An answer that ended exactly where its framing said, on a connection the
+// server keeps, leaves its socket to the pool for the next request.
+void keep_connection(HttpConnection* c) {
+    const BodyReader& r = c->reader;
+    if (!c->keep_alive || c->socket < 0 || !r.active || !r.framing.persistent || !r.framing_done ||
+        r.surplus || r.failure != nullptr || c->ranged_probe || !c->unsent.empty() ||
+        c->state != CS_RECEIVE || socks_negotiating(c->socks))
+        return;
+    Client& cl = client();
+    cl.loop->async_select(c->socket, nullptr, 0, 0);
+    pool_put(cl.pool, attempt_key(c), c->socket, c->address_text, PoolClock::now());
+    c->socket = -1;
+}
+
 // One read of at most 252 bytes, and what it brought: the negotiation's
 // reply first, then the answer, to memory or to the download's file. The
 // end of the stream, the byte limit or a failure completes the connection.
@@ -327,6 +409,7 @@ ReadResult one_read(HttpConnection* c) {
     char buffer[kReadSize];
     const ssize_t n = ::recv(c->socket, buffer, sizeof buffer, 0);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadResult::WouldBlock;
+    if (n <= 0 && retry_on_fresh(c)) return ReadResult::Ended;
     if (n < 0) return read_failed(c, errno);
     if (n == 0) {
         finish(c);
@@ -343,12 +426,17 @@ ReadResult one_read(HttpConnection* c) {
         if (outcome.action == SocksAction::Failed) return ReadResult::Ended;
         if (data.empty()) return ReadResult::More;
     }
-    const ReadResult kept = c->output_file >= 0 ? write_to_file(c, data) : keep_in_memory(c, data);
+    const ReadResult kept = c->keep_alive         ? take_framed(c, data)
+                            : c->output_file >= 0 ? write_to_file(c, data)
+                                                  : keep_in_memory(c, data);
     if (kept != ReadResult::More) return kept;
     pace_count(c->pace, static_cast<int64_t>(data.size()));
     if (end_if_overdue(c)) return ReadResult::Ended;
-    if ((c->byte_limit > 0 && c->received > c->byte_limit) || past_body_limit(*c) ||
-        answer_whole(*c, body_bytes(*c), (c->flags & HF_HEAD) != 0 || c->ranged_probe)) {
+    const bool head = (c->flags & HF_HEAD) != 0 || c->ranged_probe;
+    const bool whole = c->keep_alive ? c->headers_complete && (head || c->reader.framing_done)
+                                     : answer_whole(*c, body_bytes(*c), head);
+    if (whole) keep_connection(c);
+    if (whole || (c->byte_limit > 0 && c->received > c->byte_limit) || past_body_limit(*c)) {
         finish(c);
         return ReadResult::Ended;
     }
@@ -390,18 +478,70 @@ void peer_closed(HttpConnection* c) {
 // The error the loop reports with a socket's message ends the attempt.
 bool failed_on_socket_error(HttpConnection* c, int error) {
     if (error == 0) return false;
+    if (retry_on_fresh(c)) return true;
     emit(NE_SOCKET_ERROR, c, error);
     c->flags |= HF_FAILED;
     finish(c);
     return true;
 }
 
+// The way to a new connection: the proxy's host, or the address's own.
+void connect_fresh(HttpConnection* c) {
+    resolve(c, proxied(c) && !socks_negotiating(c->socks) ? client().settings.request.proxy_host
+                                                          : c->request.host());
+}
+
+// A kept connection the server closed before a byte of the answer came
+// (it may have closed it just as the request went out) is no answer: a GET
+// or HEAD is asked once more on a fresh connection. A POST is never sent
+// twice; it fails as on any connection.
+bool retry_on_fresh(HttpConnection* c) {
+    if (!c->reused || c->received > 0 || c->request.post) return false;
+    close_socket(c);
+    c->unsent.clear();
+    c->reused = false;
+    c->fresh_only = true;
+    move(c, TransportEvent::Start);
+    c->socket = open_socket();
+    if (c->socket < 0) {
+        error_text(c, "Unable to get socket.");
+        c->flags |= HF_FAILED;
+        finish(c);
+        return true;
+    }
+    connect_fresh(c);
+    return true;
+}
+
 }  // namespace
+
+int attempt_socket(HttpConnection* c) {
+    Client& cl = client();
+    c->keep_alive = cl.settings.request.keep_alive;
+    c->reused = false;
+    if (c->keep_alive && !c->fresh_only) {
+        std::string address;
+        const int socket = pool_take(cl.pool, attempt_key(c), PoolClock::now(), &address);
+        if (socket >= 0) {
+            c->reused = true;
+            c->address_text = std::move(address);
+            return socket;
+        }
+    }
+    return open_socket();
+}
 
 void start_transport(HttpConnection* c) {
     if (c->redirect_count == 0) emit(NE_RESOLVING, c);
-    resolve(c, proxied(c) && !socks_negotiating(c->socks) ? client().settings.request.proxy_host
-                                                          : c->request.host());
+    reset_body(c->reader);
+    if (!c->reused) {
+        connect_fresh(c);
+        return;
+    }
+    // A kept connection carries the request: no lookup, no connect, no
+    // negotiation.
+    move(c, TransportEvent::AddressKnown);
+    send_request(c);
 }
 
 void on_socket_message(uintptr_t wparam, intptr_t lparam) {
@@ -416,6 +556,9 @@ void on_socket_message(uintptr_t wparam, intptr_t lparam) {
         move(c, TransportEvent::Readable);
         if (c->state == CS_DRAIN) {
             drain(c);
+        } else if (c->keep_alive && c->state == CS_RECEIVE) {
+            for (int i = 0; i < kKeptReadsPerMessage && one_read(c) == ReadResult::More; ++i) {
+            }
         } else {
             one_read(c);
         }

@@ -10,8 +10,13 @@
 
 namespace net {
 
-// Starts the attempt from the host lookup: the proxy's host, or the
-// address's own.
+// The socket of a new attempt: a kept connection to the same place when the
+// pool has one (c->reused), else a new socket; -1 when none can be had.
+int attempt_socket(HttpConnection* c);
+
+// Starts the attempt on its socket: the request at once on a kept
+// connection, else from the host lookup (the proxy's host, or the
+// address's own).
 void start_transport(HttpConnection* c);
 
 // The loop's messages for the transport.

@@ -35,10 +35,6 @@ void stop_timers() {
     cl.timers_running = false;
 }
 
-int new_socket() {
-    return ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-}
-
 // A connection waiting out a Retry-After is woken by a timer of the
 // client's window whose id is the record's address: no id of the client's
 // own timers can be one.
@@ -119,7 +115,7 @@ HttpConnection* create(const char* url, const char* label, int32_t limit, void* 
     if (!owned->request.has_authority || owned->request.host().empty()) return nullptr;
     const bool secure = owned->request.secure;
     if (!secure) {
-        owned->socket = new_socket();
+        owned->socket = attempt_socket(owned.get());
         if (owned->socket < 0) {
             error_text(nullptr, "Unable to get socket.");
             return nullptr;
@@ -165,6 +161,8 @@ void http_shutdown() {
     Client& cl = client();
     http_cancel_all();
     stop_timers();
+    pool_clear(cl.pool);
+    cl.pool.idle_timeout = kPoolIdleTimeout;
     secure::shutdown();
     if (cl.loop != nullptr && cl.window != nullptr) cl.loop->forget(cl.window.get());
     cl.settings = fresh_settings(nullptr);
@@ -180,6 +178,17 @@ void http_set_agent(const char* user_agent) {
 void http_set_proxy(int32_t type, const char* host, int32_t port, const char* user,
                     const char* password) {
     set_proxy(client().settings, type, host, port, user, password);
+}
+
+void http_set_keepalive(bool keep_alive) {
+    Client& cl = client();
+    cl.settings.request.keep_alive = keep_alive;
+    if (!keep_alive) pool_clear(cl.pool);
+}
+
+void http_set_keepalive_idle(int milliseconds) {
+    client().pool.idle_timeout =
+        milliseconds > 0 ? std::chrono::milliseconds(milliseconds) : kPoolIdleTimeout;
 }
 
 void http_set_proxy_bypass(const char* list) {
@@ -298,6 +307,7 @@ int http_on_message(uint32_t message, uintptr_t wparam, intptr_t lparam) {
             return 1;
         }
         if (wparam == kTickTimer) {
+            pool_expire(client().pool, PoolClock::now());
             emit(NE_TICK, cursor_connection(client().registry));
             return 1;
         }
@@ -325,14 +335,18 @@ namespace {
 // past 2 GB (they saturate) cannot tell, and the https service judges its
 // own transfers.
 bool ended_short(const HttpConnection& c) {
-    if (c.request.secure || !c.headers_complete || (c.flags & HF_HEAD) != 0 || c.ranged_probe ||
-        c.content_length <= 0)
+    if (c.request.secure || !c.headers_complete || (c.flags & HF_HEAD) != 0 || c.ranged_probe)
         return false;
-    if (c.content_length == INT32_MAX || c.received == INT32_MAX) return false;
     if (c.byte_limit > 0 && c.received > c.byte_limit) return false;
     const int64_t body =
         c.output_file_name.empty() ? int64_t{c.received} - c.body_offset : c.file_bytes;
     if (c.body_limit > 0 && body > c.body_limit) return false;
+    // On a kept connection the framing says where the body ends (its
+    // length, its last chunk, the end of its gzip stream).
+    if (c.keep_alive && c.reader.active)
+        return c.reader.failure == nullptr && !body_complete(c.reader, true);
+    if (c.content_length <= 0) return false;
+    if (c.content_length == INT32_MAX || c.received == INT32_MAX) return false;
     return body < c.content_length;
 }
 
@@ -452,13 +466,14 @@ bool http_restart(HttpConnection* c) {
     close_output(c);
     c->socks = {};
     c->unsent.clear();
+    c->fresh_only = false;
     close_socket(c);
     secure::stop(c);
     move(c, TransportEvent::Start);
     // A redirect may lead from http to https and back.
     begin_attempt(c);
     if (c->request.secure) return start_secure(c);
-    c->socket = new_socket();
+    c->socket = attempt_socket(c);
     if (c->socket < 0) {
         error_text(c, "Unable to get socket.");
         return false;

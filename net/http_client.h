@@ -1,5 +1,5 @@
-// The asynchronous HTTP/1.0 client: any number of transactions at once on
-// the one thread, each driven by messages of the loop (socket readiness,
+// The asynchronous HTTP client (HTTP/1.1 on kept connections, or HTTP/1.0): any number of
+// transactions at once on the one thread, each driven by messages of the loop (socket readiness,
 // lookup results) and by two timers (the watchdog and the busy tick).
 // Owners keep a pointer to their connection and check it with http_is_live
 // before each use; the client owns every record.
@@ -51,6 +51,13 @@ void http_set_agent(const char* user_agent);
 // type 0 clears host, user and password; port 0 keeps 80.
 void http_set_proxy(int32_t type, const char* host, int32_t port, const char* user,
                     const char* password);
+// true (the default): HTTP/1.1 requests that keep their connections for
+// the next request to the same place (net/connection_pool.h); false: the
+// HTTP/1.0 wire, one request per connection.
+void http_set_keepalive(bool keep_alive);
+// How long a kept connection may wait idle for its next request (below 1:
+// the default, 15 s).
+void http_set_keepalive_idle(int milliseconds);
 // Hosts reached without the proxy, as a no_proxy text (net/proxy_url.h);
 // null or "" for none. Decided for each attempt as it starts.
 void http_set_proxy_bypass(const char* list);

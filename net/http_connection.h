@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "net/body_reader.h"
 #include "net/request_address.h"
 #include "net/response_buffer.h"
 #include "net/socks_negotiation.h"
@@ -53,6 +54,13 @@ struct HttpConnection : ResponseBuffer {
     int64_t file_bytes = 0;  // written to output_file in this attempt
     TransferPace pace;       // net/transfer_pace.h
     bool overdue = false;    // ended by its deadline or its lowest speed
+    // A kept connection (net/connection_pool.h): the attempt asked for one
+    // (HTTP/1.1), it was sent on one taken from the pool, and a second try
+    // after the server closed that one goes on a fresh connection.
+    bool keep_alive = false;
+    bool reused = false;
+    bool fresh_only = false;
+    BodyReader reader;  // the body of a kept connection's answer (net/body_reader.h)
 
     // Guards against re-entry (net/completion_policy.h says what completes).
     uint8_t redirect_count = 0;

@@ -6,17 +6,24 @@
 
 namespace net {
 
-std::string header_block(const RequestSettings& s, const RequestAddress& address,
-                         long body_length) {
-    std::string h = "HTTP/1.0\r\n";
-    // One request per connection, to a proxy as to a server: a proxy asked
-    // to keep the connection alive holds it open after a complete answer.
-    h += "Connection: close\r\n";
+std::string header_block(const RequestSettings& s, const RequestAddress& address, long body_length,
+                         bool gzip) {
+    std::string h = s.keep_alive ? "HTTP/1.1\r\n" : "HTTP/1.0\r\n";
+    // Without keep_alive, one request per connection, to a proxy as to a
+    // server: a proxy asked to keep the connection alive holds it open
+    // after a complete answer.
+    h += s.keep_alive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     if (!s.user_agent.empty()) h += "User-Agent: " + s.user_agent + "\r\n";
-    // The Host line names the host alone: no port, and no user name either.
-    if (address.has_authority) h += "Host: " + std::string(address.host()) + "\r\n";
+    // The Host line names the host alone: no user name, and no port on the
+    // HTTP/1.0 wire; HTTP/1.1 names a port other than 80, as it requires.
+    if (address.has_authority) {
+        h += "Host: " + std::string(address.host());
+        if (s.keep_alive && address.port != 80) h += ':' + std::to_string(address.port);
+        h += "\r\n";
+    }
     h += "Accept: */*\r\n";
     h += "Accept-Charset: iso-8859-1,*,utf-8\r\n";
+    if (gzip && s.keep_alive) h += "Accept-Encoding: gzip\r\n";
     // The proxy's password is the proxy's: never for a server, whether
     // reached directly or through a SOCKS tunnel.
     if (is_http_proxied(s) && !s.proxy_credential.empty())
@@ -51,9 +58,9 @@ std::string request_target_text(std::string_view target) {
 }
 
 std::string compose_request(const RequestSettings& s, const RequestAddress& address, bool head,
-                            std::string* header, bool first_byte) {
-    std::string block =
-        header_block(s, address, address.post ? static_cast<long>(address.body().size()) : -1);
+                            std::string* header, bool first_byte, bool gzip) {
+    std::string block = header_block(
+        s, address, address.post ? static_cast<long>(address.body().size()) : -1, gzip);
     if (first_byte && !head && !address.post && block.ends_with("\r\n\r\n")) {
         block.insert(block.size() - 2, "Range: bytes=0-0\r\n");
     }

@@ -22,6 +22,9 @@ struct RequestSettings {
     std::string proxy_user;
     std::string proxy_password;
     std::string proxy_credential;  // Base64 "user:password", empty until a 407
+    // HTTP/1.1 asking to keep the connection; false: HTTP/1.0, one request
+    // per connection. The client turns it on unless told otherwise.
+    bool keep_alive = false;
 };
 
 inline bool is_proxied(const RequestSettings& s) {
@@ -45,15 +48,18 @@ inline bool is_http_proxied(const RequestSettings& s) {
 // unless two hex digits follow it (an escape already made is kept).
 std::string request_target_text(std::string_view target);
 
-// The header block from "HTTP/1.0\r\n" to the blank line. `body_length` < 0:
-// not a POST (no Content-Length line).
-std::string header_block(const RequestSettings& s, const RequestAddress& address, long body_length);
+// The header block from "HTTP/1.0\r\n" (with keep_alive: "HTTP/1.1\r\n") to
+// the blank line. `body_length` < 0: not a POST (no Content-Length line).
+// `gzip`: a kept connection's page fetch asks for a gzip-coded answer.
+std::string header_block(const RequestSettings& s, const RequestAddress& address, long body_length,
+                         bool gzip = false);
 // The whole request: GET, HEAD (when `head`) or POST. The header block inside
 // it also goes to `header` when given. A GET with `first_byte` asks for the
 // first byte alone ("Range: bytes=0-0"): a probe for servers that refuse
 // HEAD.
 std::string compose_request(const RequestSettings& s, const RequestAddress& address, bool head,
-                            std::string* header = nullptr, bool first_byte = false);
+                            std::string* header = nullptr, bool first_byte = false,
+                            bool gzip = false);
 
 // Base64 of "user:password" (the joined text cut at 99 characters).
 std::string proxy_credential_for(const std::string& user, const std::string& password);

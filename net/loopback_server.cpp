@@ -15,8 +15,10 @@ namespace net {
 namespace {
 
 // Reads one request: the header block and a body of its Content-Length.
-std::string read_request(int fd, const std::atomic<bool>& stopping) {
+// Bytes after it (a next request already sent) stay in `carry`.
+std::string read_request(int fd, const std::atomic<bool>& stopping, std::string& carry) {
     std::string request;
+    request.swap(carry);
     char buf[4096];
     while (!stopping && request.size() < LoopbackServer::kMaxRequest) {
         std::size_t end = request.find("\r\n\r\n");
@@ -25,7 +27,11 @@ std::string read_request(int fd, const std::atomic<bool>& stopping) {
             std::size_t at = request.find("Content-Length: ");
             if (at != std::string::npos && at < end)
                 length = std::strtoul(request.c_str() + at + 16, nullptr, 10);
-            if (request.size() >= end + 4 + length) break;
+            if (request.size() >= end + 4 + length) {
+                carry = request.substr(end + 4 + length);
+                request.resize(end + 4 + length);
+                break;
+            }
         }
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 20) <= 0) continue;
@@ -108,12 +114,21 @@ void LoopbackServer::accept_loop() {
         int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
         std::lock_guard<std::mutex> hold(mutex_);
-        workers_.emplace_back([this, fd] {
-            Exchange exchange(fd, read_request(fd, stopping_), stopping_);
-            handler_(exchange);
-            ::close(fd);
-        });
+        workers_.emplace_back([this, fd] { serve_connection(fd); });
     }
+}
+
+void LoopbackServer::serve_connection(int fd) {
+    std::string carry;
+    for (int sequence = 1; !stopping_; ++sequence) {
+        std::string request = read_request(fd, stopping_, carry);
+        // A kept connection the client closed (or let go idle) ends here.
+        if (sequence > 1 && request.empty()) break;
+        Exchange exchange(fd, std::move(request), stopping_, sequence);
+        handler_(exchange);
+        if (!exchange.kept_open()) break;
+    }
+    ::close(fd);
 }
 
 }  // namespace net

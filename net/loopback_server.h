@@ -1,7 +1,8 @@
 // A small HTTP server on 127.0.0.1: the demo site and the tests' fixture
 // server both answer through it. Each connection gets a thread of its own,
 // on which the handler is given the request as read (the header block and a
-// body of its Content-Length) and answers on the connection.
+// body of its Content-Length) and answers on the connection. A handler that
+// keeps the connection open is given the next request on it in turn.
 #pragma once
 
 #include <atomic>
@@ -20,9 +21,18 @@ class LoopbackServer {
     // One accepted connection, as its handler sees it.
     class Exchange {
       public:
-        Exchange(int socket, std::string request, const std::atomic<bool>& stopping)
-            : socket_(socket), request_(std::move(request)), stopping_(stopping) {}
+        Exchange(int socket, std::string request, const std::atomic<bool>& stopping,
+                 int sequence = 1)
+            : socket_(socket),
+              request_(std::move(request)),
+              stopping_(stopping),
+              sequence_(sequence) {}
         const std::string& request() const { return request_; }
+        // 1 for the first request on its connection, 2 for the next ...
+        int sequence() const { return sequence_; }
+        // Asks for the connection's next request once this one is answered.
+        void keep_open() { keep_open_ = true; }
+        bool kept_open() const { return keep_open_; }
         // "GET", and "/a?b" (or the whole address of a proxied request).
         std::string method() const;
         std::string target() const;
@@ -36,6 +46,8 @@ class LoopbackServer {
         int socket_;
         std::string request_;
         const std::atomic<bool>& stopping_;
+        int sequence_ = 1;
+        bool keep_open_ = false;
     };
     using Handler = std::function<void(Exchange& exchange)>;
 
@@ -58,6 +70,7 @@ class LoopbackServer {
 
   private:
     void accept_loop();
+    void serve_connection(int fd);
 
     Handler handler_;
     int listener_ = -1;

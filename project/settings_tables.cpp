@@ -76,6 +76,7 @@ SettingTable config_table(Preferences& p) {
         {&p.robots, "robots"},
         {&p.host_delay_ms, "hostdelay"},
         {&p.per_host, "perhost"},
+        {&p.keepalive, "keepalive"},
     };
 }
 

@@ -59,7 +59,8 @@ class FetchCommandTest : public test_support::DataDirTest {
 };
 
 TEST_F(FetchCommandTest, DirectGetHeadRedirectAndFailure) {
-    Result r = run({"fetch", url("/page.html")});
+    // --http10: the HTTP/1.0 wire, whatever the preference.
+    Result r = run({"fetch", "--http10", url("/page.html")});
     ASSERT_EQ(r.status, cli::kExitOk) << r.err;
     EXPECT_EQ(r.out.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
     EXPECT_TRUE(r.out.ends_with("\r\n\r\n" + page_));
@@ -67,6 +68,12 @@ TEST_F(FetchCommandTest, DirectGetHeadRedirectAndFailure) {
         << r.err;
     EXPECT_TRUE(r.err.ends_with("flags: HF_OK\nstatus: 200\nurl: " + url("/page.html") + "\n"))
         << r.err;
+    Result kept = run({"fetch", url("/page.html")});
+    ASSERT_EQ(kept.status, cli::kExitOk) << kept.err;
+    EXPECT_TRUE(kept.out.ends_with("\r\n\r\n" + page_));
+    EXPECT_NE(kept.err.find("NE_REQUEST_SENT:\n  HTTP/1.1\n  Connection: keep-alive\n"),
+              std::string::npos)
+        << kept.err;
 
     Result head = run({"fetch", "--head", url("/page.html")});
     EXPECT_EQ(head.status, cli::kExitOk);

@@ -26,6 +26,7 @@ using test_support::Owner;
 using test_support::Route;
 
 TEST_F(HttpClientTest, GetAnAnswer) {
+    net::http_set_keepalive(false);  // the HTTP/1.0 wire, byte for byte
     FixtureServer server;
     server.route("/page",
                  FixtureServer::answer(200, "<html>hello</html>",
@@ -124,6 +125,7 @@ TEST_F(HttpClientTest, RedirectsStopAfterFiveRestarts) {
 }
 
 TEST_F(HttpClientTest, HeadAndByteLimit) {
+    net::http_set_keepalive(false);  // the HTTP/1.0 wire, byte for byte
     FixtureServer server;
     server.route("/file.mp3", "HTTP/1.0 200 OK\r\nContent-Length: 1234\r\n\r\n");
     server.route("/big", FixtureServer::answer(200, std::string(20000, 'b')));
@@ -274,6 +276,7 @@ TEST_F(HttpClientTest, DownloadWritesTheBodyToTheFile) {
 }
 
 TEST_F(HttpClientTest, ProxyAuthenticationIsRetriedOnceWithTheCredential) {
+    net::http_set_keepalive(false);  // the HTTP/1.0 wire, byte for byte
     FixtureServer proxy;
     Route r;
     r.answers = {FixtureServer::answer(407, "who are you?"), FixtureServer::answer(200, "welcome")};
@@ -395,6 +398,7 @@ TEST_F(HttpClientTest, DownloadThatCannotBeWrittenFails) {
 // Hosts of the bypass list are reached directly while the proxy applies to
 // the rest; the choice is made again for each attempt.
 TEST_F(HttpClientTest, ProxyBypassList) {
+    net::http_set_keepalive(false);  // the HTTP/1.0 wire, byte for byte
     FixtureServer server;
     FixtureServer proxy;
     // Another loopback address: not in the list, so it goes through the proxy.
@@ -421,7 +425,10 @@ TEST_F(HttpClientTest, InitialisingStartsFromFreshSettings) {
     net::http_set_proxy(net::PROXY_SOCKS4, "mine.local", 1080, "u", "p");
     net::http_set_proxy_bypass("localhost");
     net::http_set_tick(20);
+    net::http_set_keepalive(false);
     net::http_init(&loop_, "Again", nullptr);
+    EXPECT_TRUE(net::http_settings().keep_alive);
+    net::http_set_keepalive(false);  // the HTTP/1.0 wire, byte for byte
     EXPECT_FALSE(net::is_proxied(net::http_settings()));
     EXPECT_EQ(net::http_settings().proxy_type, net::PROXY_NONE);
     EXPECT_EQ(net::http_settings().proxy_user, "");

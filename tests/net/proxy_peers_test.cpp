@@ -48,6 +48,7 @@ class ProxyPeersTest : public test_support::HttpClientTest {
 };
 
 TEST_F(ProxyPeersTest, TinyproxyWithBasicAuthentication) {
+    net::http_set_keepalive(false);  // the HTTP/1.0 wire, byte for byte
     std::string error;
     std::unique_ptr<PeerProcess> proxy =
         test_support::start_tinyproxy(dir(), "alice", "s3cret", error);
@@ -107,6 +108,7 @@ TEST_F(ProxyPeersTest, TinyproxyWithAWrongPasswordFailsAfterOneRetry) {
 }
 
 TEST_F(ProxyPeersTest, MicrosocksWithUserAndPassword) {
+    net::http_set_keepalive(false);  // the HTTP/1.0 wire, byte for byte
     std::string error;
     std::unique_ptr<PeerProcess> proxy = test_support::start_microsocks(dir(), "bob", "pw", error);
     ASSERT_NE(proxy, nullptr) << error;
@@ -157,6 +159,7 @@ TEST_F(ProxyPeersTest, MicrosocksWithoutAuthentication) {
 }
 
 TEST_F(ProxyPeersTest, DanteSocks4) {
+    net::http_set_keepalive(false);  // the HTTP/1.0 wire, byte for byte
     std::string error;
     std::unique_ptr<PeerProcess> proxy = test_support::start_danted(dir(), error);
     ASSERT_NE(proxy, nullptr) << error;
@@ -172,6 +175,51 @@ TEST_F(ProxyPeersTest, DanteSocks4) {
     test_support::Outcome by_name = fetch(named);
     EXPECT_EQ(by_name.flags, net::HF_OK);
     EXPECT_TRUE(saw(net::NE_RESOLVED));
+}
+
+// Each kind of proxy with kept connections: a SOCKS tunnel leads to one
+// destination and is kept as one (the origin sees one connection carry
+// every request); the HTTP proxy gets HTTP/1.1 and keeps its connection
+// when it says it will.
+TEST_F(ProxyPeersTest, KeptConnectionsThroughEachKindOfProxy) {
+    origin_.keep_connections(test_support::KeepMode::Keep);
+    origin_.route("/kept", FixtureServer::answer11(200, "<html>kept</html>"));
+    struct Peer {
+        const char* name;
+        int32_t type;
+        bool tunnel;
+    };
+    const Peer peers[] = {
+        {"tinyproxy", net::PROXY_HTTP, false},
+        {"microsocks", net::PROXY_SOCKS5, true},
+        {"dante", net::PROXY_SOCKS4, true},
+    };
+    for (const Peer& peer : peers) {
+        SCOPED_TRACE(peer.name);
+        std::string error;
+        std::unique_ptr<PeerProcess> proxy =
+            peer.type == net::PROXY_HTTP     ? test_support::start_tinyproxy(dir(), "", "", error)
+            : peer.type == net::PROXY_SOCKS5 ? test_support::start_microsocks(dir(), "", "", error)
+                                             : test_support::start_danted(dir(), error);
+        ASSERT_NE(proxy, nullptr) << error;
+        net::http_set_proxy(peer.type, "127.0.0.1", proxy->port(), "", "");
+        const int connections_before = origin_.connections();
+        const std::size_t requests_before = origin_.requests().size();
+        sent_headers_.clear();
+        for (int i = 0; i < 3; ++i) {
+            test_support::Outcome o = fetch(origin_.url("/kept"));
+            EXPECT_EQ(o.flags, net::HF_OK);
+            EXPECT_EQ(o.body, "<html>kept</html>");
+        }
+        EXPECT_EQ(origin_.requests().size(), requests_before + 3);
+        for (const std::string& h : sent_headers_) {
+            EXPECT_EQ(h.rfind("HTTP/1.1\r\nConnection: keep-alive\r\n", 0), 0u) << h;
+        }
+        if (peer.tunnel) {
+            EXPECT_EQ(origin_.connections(), connections_before + 1);
+        }
+        net::http_set_proxy(net::PROXY_NONE, "", 0, "", "");
+    }
 }
 
 }  // namespace

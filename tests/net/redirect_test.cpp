@@ -43,6 +43,7 @@ class RedirectTest : public test_support::HttpClientTest {
 };
 
 TEST_F(RedirectTest, EachCodeAndFormOfLocationIsFollowed) {
+    net::http_set_keepalive(false);  // the HTTP/1.0 wire, byte for byte
     server_.route("/dest", FixtureServer::answer(200, "arrived"));
     server_.route("/dir/dest", FixtureServer::answer(200, "arrived"));
     server_.route("/dest?x=1", FixtureServer::answer(200, "arrived"));
@@ -74,6 +75,7 @@ TEST_F(RedirectTest, EachCodeAndFormOfLocationIsFollowed) {
 }
 
 TEST_F(RedirectTest, WhatIsNoLocationLeadsNowhere) {
+    net::http_set_keepalive(false);  // the HTTP/1.0 wire, byte for byte
     struct Case {
         const char* what;
         std::string answer;
@@ -105,6 +107,7 @@ TEST_F(RedirectTest, WhatIsNoLocationLeadsNowhere) {
 }
 
 TEST_F(RedirectTest, AfterAPostA303GetsAnd307And308PostAgain) {
+    net::http_set_keepalive(false);  // the HTTP/1.0 wire, byte for byte
     server_.route("/result", FixtureServer::answer(200, "found"));
     struct Case {
         int status;

@@ -34,6 +34,7 @@ class TransferEndTest : public test_support::HttpClientTest {
 };
 
 TEST_F(TransferEndTest, ACompleteAnswerEndsAtItsLengthThoughTheConnectionStaysOpen) {
+    net::http_set_keepalive(false);  // the HTTP/1.0 wire, byte for byte
     FixtureServer server;
     FixtureServer proxy;  // a proxy that keeps the connection alive after each answer
     const std::string whole = FixtureServer::answer(200, "<html>all of it</html>");

@@ -27,12 +27,13 @@ TEST_F(SettingsTest, DefaultsBeforeAnyFile) {
     EXPECT_EQ(p.proxy_port, 80);
     EXPECT_EQ(p.modrep, 1);
     EXPECT_FALSE(p.engine_selection.has_value());
-    EXPECT_EQ(project::config_table(p).size(), 46u);
+    EXPECT_EQ(project::config_table(p).size(), 47u);
     EXPECT_EQ(p.download_limit_mb, 4096);
     EXPECT_EQ(p.page_limit_kb, 8192);
     EXPECT_EQ(p.robots, 1);
     EXPECT_EQ(p.host_delay_ms, 0);
     EXPECT_EQ(p.per_host, 3);
+    EXPECT_EQ(p.keepalive, 1);
     EXPECT_EQ(p.fetch_deadline_s, 120);
     EXPECT_EQ(project::settings_table(project::product_settings()).size(), 11u);
 }
@@ -61,13 +62,13 @@ TEST_F(SettingsTest, WritingFollowsTheTableAndSkipsEmptyTexts) {
     p.project_file = "music.mws";
     p.engine_selection = "X0";
     p.main_placement = {10, 20, 800, 600, 1, {{5, 6}}};
-    EXPECT_EQ(project::write_settings_file("config.ini", project::config_table(p)), 29);
+    EXPECT_EQ(project::write_settings_file("config.ini", project::config_table(p)), 30);
     std::string text = read_file("config.ini");
     EXPECT_EQ(text.rfind("file=music.mws\ns_sEngineE=X0\npackcount=4\n", 0), 0u) << text;
     EXPECT_NE(
-        text.find(
-            "\nd_main=10,20,800,600,1,5,6\nd_spider=0,0,0,0,0\nftype=0\nfport=80\nhport=80\n"
-            "maxdownload=4096\nmaxpage=8192\nmaxtime=120\nrobots=1\nhostdelay=0\nperhost=3\n"),
+        text.find("\nd_main=10,20,800,600,1,5,6\nd_spider=0,0,0,0,0\nftype=0\nfport=80\nhport=80\n"
+                  "maxdownload=4096\nmaxpage=8192\nmaxtime=120\nrobots=1\nhostdelay=0\nperhost=3\n"
+                  "keepalive=1\n"),
         std::string::npos)
         << text;
     EXPECT_EQ(text.find("browser"), std::string::npos);

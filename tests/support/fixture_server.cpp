@@ -1,5 +1,6 @@
 #include "tests/support/fixture_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -36,6 +37,41 @@ std::vector<std::string> FixtureServer::requests() const {
     return requests_;
 }
 
+void FixtureServer::keep_connections(KeepMode mode) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    keep_mode_ = mode;
+}
+
+int FixtureServer::reused_requests() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return static_cast<int>(std::count_if(sequences_.begin(), sequences_.end(),
+                                          [](int sequence) { return sequence > 1; }));
+}
+
+int FixtureServer::connections() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return static_cast<int>(std::count(sequences_.begin(), sequences_.end(), 1));
+}
+
+std::string FixtureServer::answer11(int status, const std::string& body,
+                                    const std::string& headers) {
+    return "HTTP/1.1 " + answer(status, body, headers).substr(9);
+}
+
+std::string FixtureServer::chunked(int status, const std::string& body, std::size_t piece,
+                                   const std::string& headers) {
+    static const char* const kHex = "0123456789abcdef";
+    std::string out = "HTTP/1.1 " + std::to_string(status) + " Fixture\r\n" + headers +
+                      "Transfer-Encoding: chunked\r\n\r\n";
+    for (std::size_t at = 0; at < body.size(); at += piece) {
+        const std::size_t size = std::min(piece, body.size() - at);
+        std::string digits;
+        for (std::size_t v = size; v > 0; v >>= 4) digits.insert(digits.begin(), kHex[v & 15]);
+        out += digits + "\r\n" + body.substr(at, size) + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
 std::vector<std::chrono::steady_clock::time_point> FixtureServer::arrivals() const {
     std::lock_guard<std::mutex> hold(mutex_);
     return arrivals_;
@@ -52,10 +88,15 @@ void FixtureServer::serve(net::LoopbackServer::Exchange& exchange) {
     Route route;
     std::string answer;
     std::string route_key;
+    KeepMode keep = KeepMode::Close;
     {
         std::lock_guard<std::mutex> hold(mutex_);
         requests_.push_back(request);
         arrivals_.push_back(std::chrono::steady_clock::now());
+        sequences_.push_back(exchange.sequence());
+        keep = keep_mode_;
+        // The server closed the kept connection just as the request came.
+        if (keep == KeepMode::DropReused && exchange.sequence() > 1) return;
         auto it = routes_.find(target);
         if (it == routes_.end()) it = routes_.find("*");
         if (it != routes_.end() && !it->second.answers.empty()) {
@@ -73,7 +114,7 @@ void FixtureServer::serve(net::LoopbackServer::Exchange& exchange) {
     };
     switch (route.behaviour) {
         case Behaviour::Answer:
-            exchange.send(answer);
+            if (exchange.send(answer) && keep != KeepMode::Close) exchange.keep_open();
             break;
         case Behaviour::NeverAnswer:
             wait_for_stop();

@@ -24,6 +24,13 @@ enum class Behaviour {
     Drip,         // send the answer, then one blank every drip_ms, drip_count times
 };
 
+// What becomes of a connection after an answer (Behaviour::Answer).
+enum class KeepMode {
+    Close,       // it ends (the default)
+    Keep,        // it stays open for the next request
+    DropReused,  // as Keep, but a next request on it is read and the connection closed unanswered
+};
+
 struct Route {
     std::vector<std::string> answers;  // raw bytes: status line, headers, body
     Behaviour behaviour = Behaviour::Answer;
@@ -45,6 +52,8 @@ class FixtureServer {
         route(target, Route{{answer}});
     }
 
+    void keep_connections(KeepMode mode);
+
     // Lets the held requests of a route (and later ones) be answered.
     void release(const std::string& target);
 
@@ -54,9 +63,19 @@ class FixtureServer {
     std::vector<std::string> requests() const;
     // When each of them arrived, in the same order.
     std::vector<std::chrono::steady_clock::time_point> arrivals() const;
+    // Requests that came on a connection which had carried one before, and
+    // the connections that carried any.
+    int reused_requests() const;
+    int connections() const;
 
     // A complete answer with the given status, extra header lines and body.
     static std::string answer(int status, const std::string& body, const std::string& headers = "");
+    // The same as HTTP/1.1, which keeps its connection unless it says otherwise.
+    static std::string answer11(int status, const std::string& body,
+                                const std::string& headers = "");
+    // An HTTP/1.1 answer in the chunked coding, `piece` body bytes a chunk.
+    static std::string chunked(int status, const std::string& body, std::size_t piece,
+                               const std::string& headers = "");
 
   private:
     void serve(net::LoopbackServer::Exchange& exchange);
@@ -67,6 +86,8 @@ class FixtureServer {
     std::map<std::string, bool> released_;
     std::vector<std::string> requests_;
     std::vector<std::chrono::steady_clock::time_point> arrivals_;
+    std::vector<int> sequences_;  // each request's place on its connection
+    KeepMode keep_mode_ = KeepMode::Close;
     net::LoopbackServer server_;  // last: it stops before the routes go
 };
 
