@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <vector>
 
 namespace html {
 
@@ -65,6 +67,46 @@ const std::array<TagEntry, kTags>& sorted_table() {
     return table;
 }
 
+// Names of up to eight bytes, packed into a number in their order (the
+// first byte highest), so that numbers sort as the names do.
+constexpr std::size_t kPackedName = 8;
+
+struct PackedTag {
+    uint64_t key;
+    int32_t id;
+};
+
+uint64_t packed(std::string_view upper_name) {
+    uint64_t key = 0;
+    for (char c : upper_name) key = (key << 8) | static_cast<unsigned char>(c);
+    return key << (8 * (kPackedName - upper_name.size()));
+}
+
+const std::vector<PackedTag>& packed_table() {
+    static const std::vector<PackedTag> table = [] {
+        std::vector<PackedTag> t;
+        for (const TagEntry& e : kUnsorted) {
+            if (!e.name.empty() && e.name.size() <= kPackedName)
+                t.push_back({packed(e.name), e.id});
+        }
+        std::sort(t.begin(), t.end(),
+                  [](const PackedTag& a, const PackedTag& b) { return a.key < b.key; });
+        return t;
+    }();
+    return table;
+}
+
+const std::vector<TagEntry>& long_names() {
+    static const std::vector<TagEntry> names = [] {
+        std::vector<TagEntry> n;
+        for (const TagEntry& e : kUnsorted) {
+            if (e.name.size() > kPackedName) n.push_back(e);
+        }
+        return n;
+    }();
+    return names;
+}
+
 }  // namespace
 
 std::span<const TagEntry> tag_table() {
@@ -72,17 +114,26 @@ std::span<const TagEntry> tag_table() {
 }
 
 int32_t tag_lookup(std::string_view name) {
-    // Every tag of a page is looked up: the name is put in upper case once,
-    // as the table's names are, and then compared byte by byte.
+    // Every tag of every page is looked up. A name of up to eight letters
+    // is packed, in upper case as the table's names are, into one number
+    // and searched among numbers; the one longer tag is compared as text.
     if (name.empty() || name.size() > kLongestName) return -1;
-    std::array<char, kLongestName> upper_name{};
-    std::transform(name.begin(), name.end(), upper_name.begin(), upper);
-    const std::string_view key(upper_name.data(), name.size());
-    const auto& table = sorted_table();
-    const auto* found =
-        std::lower_bound(table.begin(), table.end(), key,
-                         [](const TagEntry& e, std::string_view k) { return e.name < k; });
-    return found != table.end() && found->name == key ? found->id : -1;
+    uint64_t key = 0;
+    for (char c : name) {
+        if (c == 0) return -1;  // no tag holds one; it would pack like a shorter name
+        key = (key << 8) | static_cast<unsigned char>(upper(c));
+    }
+    if (name.size() > kPackedName) {
+        for (const TagEntry& e : long_names()) {
+            if (compare_nocase(e.name, name) == 0) return e.id;
+        }
+        return -1;
+    }
+    key <<= 8 * (kPackedName - name.size());
+    const auto& packed = packed_table();
+    const auto found = std::lower_bound(packed.begin(), packed.end(), key,
+                                        [](const PackedTag& t, uint64_t k) { return t.key < k; });
+    return found != packed.end() && found->key == key ? found->id : -1;
 }
 
 }  // namespace html

@@ -44,6 +44,22 @@ bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
+// "mailto:" as "mailto:", "MAILTO:" or "Mailto:" anywhere in the text. Every
+// link of every page is classified, often more than once: the text is walked
+// once, from colon to colon, rather than searched for each spelling.
+bool names_mail_scheme(std::string_view text) {
+    constexpr std::string_view kSpellings[] = {"mailto:", "MAILTO:", "Mailto:"};
+    constexpr std::size_t kLength = 7;
+    for (std::size_t colon = text.find(':', kLength - 1); colon != std::string_view::npos;
+         colon = text.find(':', colon + 1)) {
+        const std::string_view word = text.substr(colon + 1 - kLength, kLength);
+        for (std::string_view spelling : kSpellings) {
+            if (word == spelling) return true;
+        }
+    }
+    return false;
+}
+
 // A text with at least least_dots dots that is longer than twice their
 // number reads as a host name.
 bool looks_like_host(std::string_view part, std::size_t least_dots) {
@@ -269,9 +285,8 @@ link_type LinkUrl::classify(std::span<const LinkTypePattern> caller_table,
                             bool skip_builtin) const {
     std::string_view a = address_.View();
     std::string_view q = query_.View();
-    auto in_text = [&](std::string_view what) { return contains(a, what) || contains(q, what); };
-    if (in_text("mailto:") || in_text("MAILTO:") || in_text("Mailto:")) return kLinkEmail;
-    if (in_text("@") && known_scheme(a).empty()) return kLinkEmail;
+    if (names_mail_scheme(a) || names_mail_scheme(q)) return kLinkEmail;
+    if ((contains(a, "@") || contains(q, "@")) && known_scheme(a).empty()) return kLinkEmail;
     if (!q.empty() || names_page_by_form(a)) return kLinkPage;
     std::string_view ext = extension_of(a);
     if (ext.empty()) return kLinkOther;

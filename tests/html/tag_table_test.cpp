@@ -33,7 +33,7 @@ TEST(TagTable, EveryNameIsFoundInAnyCase) {
 
 TEST(TagTable, Lookup) {
     const struct {
-        const char* name;
+        std::string_view name;
         int id;
     } cases[] = {
         {"FORM", 1},
@@ -56,6 +56,13 @@ TEST(TagTable, Lookup) {
         {"NAV", -1},
         {"H7", -1},
         {"ZZZZ", -1},
+        {"BLOCKQUOTES", -1},
+        {"blockQuote", 53},
+        {"TEXTAREA", 3},
+        {"TEXTAREAS", -1},
+        // A zero byte is no letter of any tag, not the end of the name.
+        {std::string_view("A\0", 2), -1},
+        {std::string_view("TD\0\0\0\0\0\0", 8), -1},
     };
     for (const auto& c : cases) EXPECT_EQ(html::tag_lookup(c.name), c.id) << c.name;
 }

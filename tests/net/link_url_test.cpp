@@ -239,6 +239,10 @@ TEST(LinkUrl, Classify) {
         {"mailto:a.b@c.d.test", net::kLinkEmail},
         {"MAILTO:x", net::kLinkEmail},
         {"http://h/x.mp3?who=mailto:y", net::kLinkEmail},
+        {"Mailto:x", net::kLinkEmail},
+        {"http://h/a:b/mailto:c.html", net::kLinkEmail},
+        {"http://h/mAilto:x.mp3", net::kLinkAudio},  // only the three spellings
+        {"http://h/ailto:x.mp3", net::kLinkAudio},
         {"http://h/page", net::kLinkPage},
         // A segment without an extension is a page though no "/" ends it.
         {"https://en.test/wiki/Code_coverage", net::kLinkPage},
