@@ -283,20 +283,22 @@ bool CrawlClass::start_fetch(const CrawlPage& page, int& step) {
     }
     step = 2;
     std::lock_guard<std::recursive_mutex> hold(lock_);
-    PoolPage copy = make_pool_page(page);
-    const std::string key = copy->Address_Text();
-    bool duplicate = !settle_known_depth(key, copy->depth);
+    // Most links of a page name pages the crawl knows already: the page is
+    // copied only once it is known to be new.
+    const std::string key = page.Address_Text();
+    bool duplicate = !settle_known_depth(key, page.depth);
     step = 3;
-    if (!duplicate && store_may_refuse(*copy)) {
+    if (!duplicate && store_may_refuse(page)) {
         if (const std::optional<int32_t> size = ignored_size(key)) {
             core::log_message("Ignored File because of size restrictions\nUrl<%s>\nSize<%d>\n",
                               key.c_str(), *size);
-            if (owner_ != nullptr) owner_->Page_Skipped(*copy, SkipReason::kTooLarge);
+            if (owner_ != nullptr) owner_->Page_Skipped(page, SkipReason::kTooLarge);
             duplicate = true;
         }
     }
     step = 4;
     if (duplicate) return false;
+    PoolPage copy = make_pool_page(page);
     step = 5;
     const Admission admission = gate_.enabled() ? gate_.admit(key) : Admission::kGo;
     if (admission == Admission::kRefused) {
