@@ -23,8 +23,10 @@ constexpr uint16_t kNotVerifiedBit = project::kStatusNotVerified;
 // Collects the wanted media files of one page; follows nothing.
 class PageFiles : public crawl::CrawlOwner {
   public:
-    uint32_t Page_Arrived(crawl::CrawlPage /*page*/) override { return crawl::kDispatchReport; }
-    void Link_Found(crawl::CrawlPage link) override {
+    uint32_t Page_Arrived(const crawl::CrawlPage& /*page*/) override {
+        return crawl::kDispatchReport;
+    }
+    void Link_Found(const crawl::CrawlPage& link) override {
         if (link.url.classify(crawl::media_type_patterns(), true) == crawl::kMediaKind) {
             found.push_back(link);
         }

@@ -20,11 +20,11 @@ std::string sent_form(const crawl::CrawlPage& page) {
 class LinkCollector : public crawl::CrawlOwner {
   public:
     explicit LinkCollector(std::vector<PageLink>& links) : links_(links) {}
-    void Link_Found(crawl::CrawlPage page) override {
+    void Link_Found(const crawl::CrawlPage& page) override {
         links_.push_back(
             {page.tag, page.link_flags, std::string(page.name.View()), sent_form(page)});
     }
-    void Link_Skipped(crawl::CrawlPage page, int32_t links_before) override {
+    void Link_Skipped(const crawl::CrawlPage& page, int32_t links_before) override {
         skipped_.push_back(
             {links_before,
              {page.tag, page.link_flags, std::string(page.name.View()), sent_form(page), true}});

@@ -61,7 +61,10 @@ bool SearchOwner::page_gate(crawl::CrawlPage& link, bool run_rules) {
     return false;
 }
 
-uint32_t SearchOwner::Page_Arrived(crawl::CrawlPage page) {
+// The rules read and write the page they judge: each hook works on a copy
+// of the page the crawl lends it.
+uint32_t SearchOwner::Page_Arrived(const crawl::CrawlPage& lent) {
+    crawl::CrawlPage page(lent);
     SearchCounters& counters = search_counters();
     ++counters.visited;
     if (const net::HttpConnection* c = net::http_is_live(page.connection)) {
@@ -80,13 +83,14 @@ uint32_t SearchOwner::Page_Arrived(crawl::CrawlPage page) {
     return 0xFFFF;
 }
 
-void SearchOwner::Page_Failed(crawl::CrawlPage page) {
+void SearchOwner::Page_Failed(const crawl::CrawlPage& page) {
     ++search_counters().bad;
     forget_source(page);
     refresh_counters();
 }
 
-void SearchOwner::Link_Found(crawl::CrawlPage link) {
+void SearchOwner::Link_Found(const crawl::CrawlPage& lent) {
+    crawl::CrawlPage link(lent);
     ++search_counters().examined;
     if (crawl::crawl_stopped()) return;
     if (!page_gate(link, false) && (link.link_flags & crawl::kLinkAddedByOwner) == 0) return;
@@ -95,14 +99,16 @@ void SearchOwner::Link_Found(crawl::CrawlPage link) {
     if (rules::apply_stage(link, profile->name, rules::eExtract)) take_found_file(link);
 }
 
-bool SearchOwner::Group_Continues(crawl::CrawlPage link) {
+bool SearchOwner::Group_Continues(const crawl::CrawlPage& lent) {
+    crawl::CrawlPage link(lent);
     if (!page_gate(link, true)) return false;
     rules::EngineProfile* profile = rules::profile_of(link);
     return profile != nullptr && rules::apply_stage(link, profile->name, rules::eIgnore);
 }
 
-bool SearchOwner::Follow_Link(crawl::CrawlPage link) {
-    if (link.depth == 0) return true;
+bool SearchOwner::Follow_Link(const crawl::CrawlPage& lent) {
+    if (lent.depth == 0) return true;
+    crawl::CrawlPage link(lent);
     if (!page_gate(link, false)) return false;
     rules::EngineProfile* profile = rules::profile_of(link);
     return profile != nullptr && rules::apply_stage(link, profile->name, rules::eFollow);

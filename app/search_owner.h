@@ -15,11 +15,11 @@ namespace app {
 
 class SearchOwner : public crawl::CrawlOwner {
   public:
-    uint32_t Page_Arrived(crawl::CrawlPage page) override;
-    void Page_Failed(crawl::CrawlPage page) override;
-    void Link_Found(crawl::CrawlPage page) override;
-    bool Group_Continues(crawl::CrawlPage page) override;
-    bool Follow_Link(crawl::CrawlPage page) override;
+    uint32_t Page_Arrived(const crawl::CrawlPage& lent) override;
+    void Page_Failed(const crawl::CrawlPage& page) override;
+    void Link_Found(const crawl::CrawlPage& lent) override;
+    bool Group_Continues(const crawl::CrawlPage& lent) override;
+    bool Follow_Link(const crawl::CrawlPage& lent) override;
     void Crawl_Finished() override;
     int Max_Connections() override;
 

@@ -117,7 +117,7 @@ void SpiderOwner::forget_lists() {
     links_added_ = 0;
 }
 
-uint32_t SpiderOwner::Page_Arrived(crawl::CrawlPage page) {
+uint32_t SpiderOwner::Page_Arrived(const crawl::CrawlPage& page) {
     SearchCounters& counters = search_counters();
     ++counters.visited;
     beyond_depth_.erase(lower(page.Address_Text()));
@@ -137,13 +137,13 @@ uint32_t SpiderOwner::Page_Arrived(crawl::CrawlPage page) {
     return bits;
 }
 
-void SpiderOwner::Page_Failed(crawl::CrawlPage page) {
+void SpiderOwner::Page_Failed(const crawl::CrawlPage& page) {
     beyond_depth_.erase(lower(page.Address_Text()));
     ++search_counters().bad;
     refresh_counters();
 }
 
-bool SpiderOwner::Follow_Link(crawl::CrawlPage link) {
+bool SpiderOwner::Follow_Link(const crawl::CrawlPage& link) {
     if (crawl::crawl_stopped()) return false;
     const net::link_type kind = link.url.classify();
     if (kind != net::kLinkPage) return true;
@@ -202,7 +202,7 @@ void SpiderOwner::shed_page_links() {
     }
 }
 
-void SpiderOwner::Link_Found(crawl::CrawlPage link) {
+void SpiderOwner::Link_Found(const crawl::CrawlPage& link) {
     if (crawl::crawl_stopped()) return;
     if (link.url.classify(crawl::media_type_patterns(), true) != crawl::kMediaKind) return;
     const std::string url(link.url.raw_text(true).View());
@@ -238,7 +238,7 @@ void SpiderOwner::shed_found_files() {
     project::remove_entries(files, 0, static_cast<int>(oldest) - 1);
 }
 
-void SpiderOwner::Page_Skipped(crawl::CrawlPage page, crawl::SkipReason reason) {
+void SpiderOwner::Page_Skipped(const crawl::CrawlPage& page, crawl::SkipReason reason) {
     const std::string url = page.Address_Text();
     if (reason == crawl::SkipReason::kDepth) {
         beyond_depth_.try_emplace(lower(url), url);

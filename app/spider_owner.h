@@ -32,14 +32,14 @@ inline constexpr std::size_t kFileListKeep = 200;
 
 class SpiderOwner : public crawl::CrawlOwner {
   public:
-    uint32_t Page_Arrived(crawl::CrawlPage page) override;
-    void Page_Failed(crawl::CrawlPage page) override;
-    void Link_Found(crawl::CrawlPage link) override;
-    bool Follow_Link(crawl::CrawlPage link) override;
+    uint32_t Page_Arrived(const crawl::CrawlPage& page) override;
+    void Page_Failed(const crawl::CrawlPage& page) override;
+    void Link_Found(const crawl::CrawlPage& link) override;
+    bool Follow_Link(const crawl::CrawlPage& link) override;
     void Crawl_Finished() override;
     int Max_Connections() override;
     bool Wants_Link_Context() override { return false; }
-    void Page_Skipped(crawl::CrawlPage page, crawl::SkipReason reason) override;
+    void Page_Skipped(const crawl::CrawlPage& page, crawl::SkipReason reason) override;
     crawl::HostPolicy Host_Policy() override;
 
     // Takes the spider parameters of the project (CRAWL, EXTRACT, KEYWORDS,

@@ -68,7 +68,7 @@ void VerifyOwner::settle(const crawl::CrawlPage& page, uint16_t status) {
     }
 }
 
-uint32_t VerifyOwner::Page_Arrived(crawl::CrawlPage page) {
+uint32_t VerifyOwner::Page_Arrived(const crawl::CrawlPage& page) {
     SearchCounters& counters = search_counters();
     ++counters.visited;
     if (const net::HttpConnection* c = net::http_is_live(page.connection)) {
@@ -79,13 +79,13 @@ uint32_t VerifyOwner::Page_Arrived(crawl::CrawlPage page) {
     return 0;
 }
 
-void VerifyOwner::Page_Failed(crawl::CrawlPage page) {
+void VerifyOwner::Page_Failed(const crawl::CrawlPage& page) {
     ++search_counters().bad;
     settle(page, kStatusFailed);
     refresh_counters();
 }
 
-bool VerifyOwner::Follow_Link(crawl::CrawlPage /*link*/) {
+bool VerifyOwner::Follow_Link(const crawl::CrawlPage& /*link*/) {
     return true;
 }
 

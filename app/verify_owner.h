@@ -23,9 +23,9 @@ inline constexpr int32_t kVerifyDepth = 2;
 
 class VerifyOwner : public crawl::CrawlOwner, public project::TreeObserver {
   public:
-    uint32_t Page_Arrived(crawl::CrawlPage page) override;
-    void Page_Failed(crawl::CrawlPage page) override;
-    bool Follow_Link(crawl::CrawlPage link) override;
+    uint32_t Page_Arrived(const crawl::CrawlPage& page) override;
+    void Page_Failed(const crawl::CrawlPage& page) override;
+    bool Follow_Link(const crawl::CrawlPage& link) override;
     int Max_Connections() override;
     bool Wants_Link_Context() override { return false; }
 

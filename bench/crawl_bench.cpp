@@ -16,8 +16,8 @@ namespace {
 
 class QuietOwner : public crawl::CrawlOwner {
   public:
-    uint32_t Page_Arrived(crawl::CrawlPage /*page*/) override { return 0xFFFF; }
-    void Link_Found(crawl::CrawlPage page) override { benchmark::DoNotOptimize(page.tag); }
+    uint32_t Page_Arrived(const crawl::CrawlPage& /*page*/) override { return 0xFFFF; }
+    void Link_Found(const crawl::CrawlPage& page) override { benchmark::DoNotOptimize(page.tag); }
     // Nothing is sent: every page stays pending.
     int Max_Connections() override { return 0; }
 };

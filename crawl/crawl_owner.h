@@ -54,32 +54,30 @@ class CrawlOwner {
     virtual ~CrawlOwner() = default;
 
     // Every hook does nothing by default, so an owner states only what it
-    // uses: no links are reported or followed, none is grouped. The page is
-    // passed by value for the owners that keep or change it; the defaults
-    // leave it alone.
-    // NOLINTBEGIN(performance-unnecessary-value-param)
+    // uses: no links are reported or followed, none is grouped. The hooks
+    // are heard for every link of every page: the page is lent, and an
+    // owner that keeps or changes it makes its own copy.
 
     // Once per fetched page, before its links are harvested: the dispatch
     // bits for its links.
-    virtual uint32_t Page_Arrived(CrawlPage /*page*/) { return 0; }
+    virtual uint32_t Page_Arrived(const CrawlPage& /*page*/) { return 0; }
     // A transfer ended cancelled or failed.
-    virtual void Page_Failed(CrawlPage /*page*/) {}
+    virtual void Page_Failed(const CrawlPage& /*page*/) {}
     // Each harvested link, when the page's report bit is set.
-    virtual void Link_Found(CrawlPage /*page*/) {}
+    virtual void Link_Found(const CrawlPage& /*page*/) {}
     // Each link of a scheme that is not fetched (javascript:, mailto: ...),
     // as the page wrote it, with the number of the page's links harvested
     // before it; it goes nowhere else. Heard while the page is read, before
     // any of its links is found.
-    virtual void Link_Skipped(CrawlPage /*page*/, int32_t /*links_before*/) {}
+    virtual void Link_Skipped(const CrawlPage& /*page*/, int32_t /*links_before*/) {}
     // True keeps the link in the current link's group instead of reporting it.
-    virtual bool Group_Continues(CrawlPage /*page*/) { return false; }
+    virtual bool Group_Continues(const CrawlPage& /*page*/) { return false; }
     // Each harvested page link, when the page's follow bit is set: true to
     // fetch it (when it is also in scope).
-    virtual bool Follow_Link(CrawlPage /*page*/) { return false; }
+    virtual bool Follow_Link(const CrawlPage& /*page*/) { return false; }
     // A page met and not fetched (or fetched and not read), with why.
-    virtual void Page_Skipped(CrawlPage /*page*/, SkipReason /*reason*/) {}
+    virtual void Page_Skipped(const CrawlPage& /*page*/, SkipReason /*reason*/) {}
     virtual void Crawl_Finished() {}
-    // NOLINTEND(performance-unnecessary-value-param)
     // Transfers allowed at once; asked before each start.
     virtual int Max_Connections() { return kDefaultMaxConnections; }
     // Whether harvested links carry their surroundings (the page they were

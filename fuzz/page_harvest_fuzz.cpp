@@ -11,8 +11,8 @@ namespace {
 
 class Reader : public crawl::CrawlOwner {
   public:
-    uint32_t Page_Arrived(crawl::CrawlPage) override { return 0xFFFFFFFF; }
-    void Link_Found(crawl::CrawlPage page) override {
+    uint32_t Page_Arrived(const crawl::CrawlPage& /*page*/) override { return 0xFFFFFFFF; }
+    void Link_Found(const crawl::CrawlPage& page) override {
         // Every stored form a harvest makes must read back to the same address.
         core::ByteBuffer stream;
         crawl::write_page(stream, page);

@@ -34,24 +34,26 @@ inline Seen seen(const crawl::CrawlPage& p) {
 
 class RecordingOwner : public crawl::CrawlOwner {
   public:
-    uint32_t Page_Arrived(crawl::CrawlPage page) override {
+    uint32_t Page_Arrived(const crawl::CrawlPage& page) override {
         arrived.push_back(seen(page));
         if (fail_on_arrival) throw core::tExc("owner failed", 0);
         return bits;
     }
-    void Page_Failed(crawl::CrawlPage page) override {
+    void Page_Failed(const crawl::CrawlPage& page) override {
         failed.push_back(seen(page));
         events.push_back("failed " + failed.back().url);
     }
-    void Link_Found(crawl::CrawlPage page) override {
+    void Link_Found(const crawl::CrawlPage& page) override {
         found.push_back(seen(page));
         events.push_back("found " + found.back().url);
     }
-    void Link_Skipped(crawl::CrawlPage page, int32_t /*links_before*/) override {
+    void Link_Skipped(const crawl::CrawlPage& page, int32_t /*links_before*/) override {
         skipped.push_back(seen(page));
     }
-    bool Group_Continues(crawl::CrawlPage page) override { return group ? group(page) : false; }
-    bool Follow_Link(crawl::CrawlPage page) override {
+    bool Group_Continues(const crawl::CrawlPage& page) override {
+        return group ? group(page) : false;
+    }
+    bool Follow_Link(const crawl::CrawlPage& page) override {
         asked.push_back(seen(page));
         return follow;
     }
@@ -60,7 +62,7 @@ class RecordingOwner : public crawl::CrawlOwner {
         if (on_finish) on_finish();
     }
     int Max_Connections() override { return max_connections; }
-    void Page_Skipped(crawl::CrawlPage page, crawl::SkipReason reason) override {
+    void Page_Skipped(const crawl::CrawlPage& page, crawl::SkipReason reason) override {
         refused.push_back(std::string(crawl::skip_reason_name(reason)) + " " + page.Address_Text());
     }
     crawl::HostPolicy Host_Policy() override { return policy; }

@@ -18,11 +18,11 @@ namespace {
 // Keeps the links a page gives, as the crawl hands them on.
 class LinkList : public crawl::CrawlOwner {
   public:
-    uint32_t Page_Arrived(crawl::CrawlPage) override { return 0xFFFF; }
-    void Page_Failed(crawl::CrawlPage) override {}
-    void Link_Found(crawl::CrawlPage page) override { links.push_back(page); }
-    bool Group_Continues(crawl::CrawlPage) override { return false; }
-    bool Follow_Link(crawl::CrawlPage) override { return false; }
+    uint32_t Page_Arrived(const crawl::CrawlPage& /*page*/) override { return 0xFFFF; }
+    void Page_Failed(const crawl::CrawlPage& /*page*/) override {}
+    void Link_Found(const crawl::CrawlPage& page) override { links.push_back(page); }
+    bool Group_Continues(const crawl::CrawlPage& /*page*/) override { return false; }
+    bool Follow_Link(const crawl::CrawlPage& /*page*/) override { return false; }
     void Crawl_Finished() override {}
 
     std::vector<crawl::CrawlPage> links;
