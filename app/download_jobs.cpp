@@ -1,6 +1,5 @@
 #include "app/download_jobs.h"
 
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -394,11 +393,10 @@ void download_event(int code, net::HttpConnection* connection, long /*value*/, c
     switch (code) {
         case net::NE_PROGRESS:
             // The client reports progress of a connection it holds.
+            // Heard for every read of every transfer: no formatting pass.
             if (connection != nullptr) {
-                char line[48];
-                std::snprintf(line, sizeof line, "Downloading %i",
-                              static_cast<int>(connection->received));
-                set_status(connection, line);
+                set_status(connection,
+                           "Downloading " + std::to_string(static_cast<int>(connection->received)));
             }
             break;
         case net::NE_ERROR_TEXT:

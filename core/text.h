@@ -8,10 +8,22 @@
 #include <cstddef>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace core {
 
 // Searching ---------------------------------------------------------------
+// The first position from `from` of any of a few characters (npos when
+// none): find_first_of looks each character of the text up in the set
+// with a library call, which costs more than the search on short texts.
+inline std::size_t find_any(std::string_view text, std::string_view chars, std::size_t from = 0) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        for (char c : chars) {
+            if (text[i] == c) return i;
+        }
+    }
+    return std::string_view::npos;
+}
 // First position of pattern in text ignoring letter case; null if none. An
 // empty pattern is never found.
 const char* text_find_nocase(const char* text, const char* pattern);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/log.h"
+#include "core/text.h"
 #include "net/client_codes.h"
 #include "net/completion_policy.h"
 #include "net/http_client.h"
@@ -28,7 +29,7 @@ platform::MessageLoop& loop() {
 }
 
 std::size_t authority_end(std::string_view address, std::size_t from) {
-    const std::size_t end = address.find_first_of("/?#", from);
+    const std::size_t end = core::find_any(address, "/?#", from);
     return end == std::string_view::npos ? address.size() : end;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/text.h"
 #include "html/form_encoding.h"
 #include "net/domain_hints.h"
 #include "net/post_address.h"
@@ -85,7 +86,7 @@ std::string_view extension_of(std::string_view a) {
     // The segment right after "//" is the host.
     if (slash != std::string_view::npos && slash > 0 && a[slash - 1] == '/') return {};
     std::string_view ext = a.substr(dot);
-    return ext.substr(0, ext.find_first_of(" #?"));
+    return ext.substr(0, core::find_any(ext, " #?"));
 }
 
 // Takes every "/.." step of a path that begins after a host: the step goes
@@ -207,7 +208,7 @@ core::t_string LinkUrl::host() const {
     if (!scheme.empty()) {
         std::string_view rest = a.substr(scheme.size());
         // Any authority names a host: "localhost" and "test" have no dot.
-        return {rest.substr(0, rest.find_first_of("/?#"))};
+        return {rest.substr(0, core::find_any(rest, "/?#"))};
     }
     if (a.empty() || a.front() == '/') return {};
     // The segment of the first dot that does not follow a "/" decides.
