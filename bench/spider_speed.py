@@ -23,6 +23,7 @@ between two turns of its event loop.
 """
 import argparse
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -52,12 +53,14 @@ def access_pages(log, offset):
 
 
 def timed(cmd, cwd, out_path):
+    """Wall seconds, peak RSS KiB, and user and system seconds of the whole
+    process tree."""
     time_file = os.path.join(cwd, "time.txt")
     with open(out_path, "w") as out:
-        subprocess.run(["/usr/bin/time", "-o", time_file, "-f", "%e %M"] + cmd, cwd=cwd,
+        subprocess.run(["/usr/bin/time", "-o", time_file, "-f", "%e %M %U %S"] + cmd, cwd=cwd,
                        stdout=out, stderr=open(out_path + ".err", "w"), check=False)
-    wall, rss = open(time_file).read().split()[-2:]
-    return float(wall), int(rss)
+    wall, rss, user, system = open(time_file).read().split()[-4:]
+    return float(wall), int(rss), float(user), float(system)
 
 
 def main():
@@ -111,6 +114,13 @@ def main():
             "wget2 -r -l inf (20 threads)": ("wget2-nolimit-20", None),
             "httrack (20 connections)": ("httrack-20", None),
         }
+        tools = {"wget": "wget", "wget2-20": "wget2", "wget2-nolimit-20": "wget2",
+                 "httrack-20": "httrack"}
+        for name, (kind, _) in list(crawlers.items()):
+            if kind in tools and shutil.which(tools[kind]) is None:
+                print(f"spider_speed: {tools[kind]} is not installed; {name} left out",
+                      file=sys.stderr)
+                del crawlers[name]
         results = {name: [] for name in crawlers}
         for run in range(a.runs + 1):  # the first round warms up and is not counted
             for name, (kind, cmd) in crawlers.items():
@@ -122,11 +132,14 @@ def main():
                 offset = os.path.getsize(log)
                 if kind == "ours":
                     out = os.path.join(d, "found.txt")
-                    wall, rss = timed(cmd, d, out)
+                    wall, rss, user, system = timed(cmd, d, out)
                     media = {l.split("\t")[1] for l in open(out) if "\t" in l}
                 else:
-                    timed(["sh", os.path.join(BENCH, "crawl_once.sh"), kind, d, url, str(depth)],
-                          d, os.path.join(d, "out.txt"))
+                    # Wall time and peak memory as the crawler's own run records
+                    # them; CPU time of the whole tree from the outer timer.
+                    _, _, user, system = timed(
+                        ["sh", os.path.join(BENCH, "crawl_once.sh"), kind, d, url, str(depth)],
+                        d, os.path.join(d, "out.txt"))
                     run_dir = [os.path.join(d, x) for x in os.listdir(d) if x.startswith("run.")][0]
                     wall, rss = (lambda t: (float(t[0]), int(t[1])))(
                         open(os.path.join(run_dir, "time.txt")).read().strip().splitlines()[-1].split("_"))
@@ -135,12 +148,13 @@ def main():
                 audio = {m for m in media if m.lower().endswith(AUDIO)}
                 if run > 0:
                     results[name].append((wall, rss, len(pages & expected_pages),
-                                          len(audio & expected_audio)))
+                                          len(audio & expected_audio), user, system))
                 sh("rm", "-rf", d)
         print(f"site: {len(expected_pages)} pages, {len(expected_audio)} audio files, depth {depth};"
               f" medians of {a.runs} runs ({a.httrack_runs} for httrack), whole process")
-        print("| crawler | wall s | peak RSS MB | pages fetched | pages/s | audio found |")
-        print("|---|---|---|---|---|---|")
+        print("| crawler | wall s | CPU µs/page user + system | peak RSS MB | pages fetched |"
+              " pages/s | audio found |")
+        print("|---|---|---|---|---|---|---|")
         for name, rows in results.items():
             if not rows:
                 continue
@@ -148,8 +162,10 @@ def main():
             rss = statistics.median(r[1] for r in rows) / 1024
             pages = min(r[2] for r in rows)
             audio = min(r[3] for r in rows)
-            print(f"| {name} | {wall:.2f} | {rss:.0f} | {pages}/{len(expected_pages)} |"
-                  f" {pages / wall:.0f} | {audio}/{len(expected_audio)} |")
+            user = statistics.median(r[4] for r in rows) * 1e6 / max(pages, 1)
+            system = statistics.median(r[5] for r in rows) * 1e6 / max(pages, 1)
+            print(f"| {name} | {wall:.2f} | {user:.0f} + {system:.0f} | {rss:.0f} |"
+                  f" {pages}/{len(expected_pages)} | {pages / wall:.0f} | {audio}/{len(expected_audio)} |")
         if a.gui:
             gui_bench = os.path.join(REPO, "build", "bin", "gui_spider_bench")
             gui_home = os.path.join(work, "gui-home")
@@ -157,7 +173,7 @@ def main():
                    "--limit", "3", "--connections", c, "--per-host", per_host, "--no-robots"]
             d = tempfile.mkdtemp(dir=work, prefix="run.")
             offset = os.path.getsize(log)
-            wall, rss = timed(cmd, d, os.path.join(d, "gui.txt"))
+            wall, rss, _, _ = timed(cmd, d, os.path.join(d, "gui.txt"))
             pages = access_pages(log, offset)
             print(f"spider window, --no-robots, whole process: {wall:.2f} s wall,"
                   f" {rss / 1024:.0f} MB peak RSS, {len(pages & expected_pages)}"
