@@ -76,6 +76,9 @@ SettingTable config_table(Preferences& p) {
         {&p.robots, "robots"},
         {&p.host_delay_ms, "hostdelay"},
         {&p.per_host, "perhost"},
+        {&p.sound_start, "sndstart"},
+        {&p.sound_exit, "sndexit"},
+        {&p.sound_submit, "sndsubmit"},
     };
 }
 

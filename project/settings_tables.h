@@ -75,6 +75,10 @@ struct Preferences {
     int32_t robots = 1;                // the spider obeys each site's robots.txt
     int32_t host_delay_ms = 0;         // the spider's pause between two requests to one host
     int32_t per_host = 3;              // transfers at once to one host (spider, downloads)
+    // The sounds of the events ProgramStart, ProgramExit, SubmitComplete.
+    TextSetting sound_start;
+    TextSetting sound_exit;
+    TextSetting sound_submit;
 };
 
 // The process-wide values.
