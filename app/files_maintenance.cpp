@@ -15,6 +15,10 @@ int32_t maximum_bytes(std::string_view field) {
     return megabytes_to_bytes(entered_number(field));
 }
 
+int32_t files_database_maximum() {
+    return project::preferences().files_store_limit;
+}
+
 MaintenanceAction maintenance_ok(const std::string& maximum_field, bool compacted) {
     int32_t& limit = project::preferences().files_store_limit;
     limit = maximum_bytes(maximum_field);

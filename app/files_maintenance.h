@@ -9,6 +9,10 @@
 
 namespace app {
 
+// The preference fmsize: the largest the database may grow before the
+// start-up check offers maintenance.
+int32_t files_database_maximum();
+
 // What OK leads to.
 enum class MaintenanceAction {
     kClose,    // the database fits the maximum
