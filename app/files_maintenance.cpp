@@ -19,6 +19,17 @@ int32_t files_database_maximum() {
     return project::preferences().files_store_limit;
 }
 
+bool forget_invalid_link(const std::string& name, const std::string& url) {
+    core::FlatFile* store = crawl::Found_Files();
+    if (!auto_delete_invalid_links() || store == nullptr) return false;
+    const core::FlatHandle handle = store->Find(name.c_str());
+    crawl::CrawlPage page;
+    if (handle.Is_Null() || !crawl::Load_Found_File(handle, page)) return false;
+    // Another file of the same name found elsewhere stays.
+    if (page.Address_Text() != url) return false;
+    return store->Remove(handle);
+}
+
 MaintenanceAction maintenance_ok(const std::string& maximum_field, bool compacted) {
     int32_t& limit = project::preferences().files_store_limit;
     limit = maximum_bytes(maximum_field);

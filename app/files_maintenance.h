@@ -13,6 +13,12 @@ namespace app {
 // start-up check offers maintenance.
 int32_t files_database_maximum();
 
+// With "Auto Delete Invalid Links" on, a file link whose verification
+// failed leaves the files database: its record (stored under the link's
+// name, for the same address) is removed, so later searches no longer offer
+// it. True when a record went.
+bool forget_invalid_link(const std::string& name, const std::string& url);
+
 // What OK leads to.
 enum class MaintenanceAction {
     kClose,    // the database fits the maximum

@@ -59,18 +59,22 @@ class SilentPort {
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length);
-        ::listen(socket_, 4);
-        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+        ok_ = socket_ >= 0 && ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+              ::listen(socket_, 4) == 0 &&
+              ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0;
         port_ = ntohs(address.sin_port);
     }
-    ~SilentPort() { ::close(socket_); }
+    ~SilentPort() {
+        if (socket_ >= 0) ::close(socket_);
+    }
     SilentPort(const SilentPort&) = delete;
     SilentPort& operator=(const SilentPort&) = delete;
+    bool ok() const { return ok_; }
     int port() const { return port_; }
 
   private:
     int socket_;
+    bool ok_ = false;
     int port_ = 0;
 };
 
@@ -93,6 +97,7 @@ class StatusWindowTest : public gui_test::SessionTest {
     // A search whose engine never answers; the search has started when this
     // returns.
     void silent_search(gui::Session& s, const SilentPort& silent) {
+        ASSERT_TRUE(silent.ok());
         write_home_file("engines.dat",
                         "NAME=Silent\nREQ=http://127.0.0.1:" + std::to_string(silent.port()) +
                             "/find?q=$QUERY\nRULES=eStart:0:eTrue[]\n");
@@ -379,6 +384,7 @@ TEST_F(DatabaseDialogTest, TheStartUpCheckOpensItAndOkCompactsInSteps) {
 
 TEST_F(DatabaseDialogTest, AFailedCompactionKeepsTheStoreAndTheDialogOpen) {
     fill_files_database();
+    write_home_file("config.ini", "fmsize=9000000\n");  // no maintenance at start
     gui::Session s;
     ASSERT_EQ(open(s), gui::kExitOk);
     core::FlatFile* store = crawl::Found_Files();
@@ -404,6 +410,7 @@ TEST_F(DatabaseDialogTest, AFailedCompactionKeepsTheStoreAndTheDialogOpen) {
 // page's maximum and shows the outcome on the page afterwards.
 TEST_F(DatabaseDialogTest, CompactDatabaseOpensTheDialogWithThePagesMaximum) {
     fill_files_database();
+    write_home_file("config.ini", "fmsize=9000000\n");  // no maintenance at start
     gui::Session s;
     ASSERT_EQ(open(s), gui::kExitOk);
     gui::PreferencesDialog preferences(s.window());
@@ -414,13 +421,17 @@ TEST_F(DatabaseDialogTest, CompactDatabaseOpensTheDialogWithThePagesMaximum) {
     page->findChild<QLineEdit*>("1708")->setText("7");
     QString seen_name;
     QString seen_maximum;
-    QTimer::singleShot(0, [&] {
+    // OK in the maintenance dialog once it runs its own loop.
+    QTimer press_ok;
+    QObject::connect(&press_ok, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
+        if (modal == nullptr || modal->objectName() != "304") return;
+        press_ok.stop();
         seen_name = modal->objectName();
         seen_maximum = modal->findChild<QLineEdit*>("1708")->text();
         QTest::mouseClick(modal->findChild<QPushButton*>("1714"), Qt::LeftButton);
     });
+    press_ok.start(10);
     QTest::mouseClick(compact, Qt::LeftButton);
     EXPECT_EQ(seen_name, "304");
     EXPECT_EQ(seen_maximum, "7.00M");
