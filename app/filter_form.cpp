@@ -39,7 +39,11 @@ std::string ignore_kept(std::string_view field) {
 std::string extensions_shown(std::string_view more) {
     std::string shown;
     for (char c : more) {
-        if (c == '.') shown += '*';
+        if (c == '.') {
+            // A blank between two extensions reads better; storing drops it.
+            if (!shown.empty() && shown.back() != ' ') shown += ' ';
+            shown += '*';
+        }
         shown += c;
     }
     return shown;

@@ -14,7 +14,7 @@ enum FilterType : int { kMp3, kMp2, kMid, kWav, kVoc, kRa, kRam, kM3u, kFilterTy
 
 struct FilterForm {
     std::array<bool, kFilterTypes> types{};
-    std::string extensions;  // as shown: "*.ogg*.flac"
+    std::string extensions;  // as shown: "*.ogg *.flac"
     std::string ignore;      // one entry a line, lines ending in "\n"
 };
 
@@ -26,7 +26,8 @@ FilterForm filter_form();
 // which the crawl's next start takes as its ignore list.
 void apply_filter_form(const FilterForm& form);
 
-// MORE as shown: every "." with "*." in front.
+// MORE as shown: every "." with "*." in front, a blank between two
+// extensions ("*.ogg *.flac").
 std::string extensions_shown(std::string_view more);
 // The field as MORE: every "*." reduced to "." and the blanks between
 // extensions dropped (no extension holds one, and the table ends an

@@ -10,6 +10,7 @@
 #include "app/link_jobs.h"
 #include "app/preference_values.h"
 #include "app/search_owner.h"
+#include "app/sounds.h"
 #include "app/spider_owner.h"
 #include "app/startup.h"
 #include "app/status.h"
@@ -72,6 +73,7 @@ void end_job(JobOutcome outcome) {
     front_end().status_text("");
     front_end().status_window(false);
     if (ended != JobKind::kNone) front_end().job_ended(ended, outcome);
+    if (job_end_plays_sound(ended, outcome)) play_event_sound(SoundEvent::kSubmitComplete);
     s.ending = false;
 }
 

@@ -131,7 +131,6 @@ bool auto_delete_invalid_links() {
 
 void reset_run_choices() {
     auto_delete() = false;
-    set_event_sounds({});
 }
 
 }  // namespace app

@@ -63,7 +63,7 @@ std::vector<std::string> browser_choices(const std::string& current);
 int64_t files_database_size();
 // "Auto Delete Invalid Links": kept for the run only.
 bool auto_delete_invalid_links();
-// Forgets what the dialog keeps for the run (the switch, the event sounds).
+// Forgets what the dialog keeps for the run (the auto-delete switch).
 void reset_run_choices();
 
 }  // namespace app

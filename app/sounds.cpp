@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include "platform/process_launch.h"
+#include "project/settings_tables.h"
 
 namespace app {
 
@@ -14,9 +16,14 @@ const std::array<const char*, kSoundEvents> kSoundEventNames = {"ProgramStart", 
 
 namespace {
 
-std::array<std::string, kSoundEvents>& sounds() {
-    static std::array<std::string, kSoundEvents> assigned;
-    return assigned;
+SoundPlayer& installed_player() {
+    static SoundPlayer player;
+    return player;
+}
+
+std::array<project::TextSetting*, kSoundEvents> sound_settings() {
+    project::Preferences& p = project::preferences();
+    return {&p.sound_start, &p.sound_exit, &p.sound_submit};
 }
 
 // Players of the common sound servers, in the order they are tried: each
@@ -62,18 +69,45 @@ bool play_sound(const std::string& name) {
     const std::string path = sound_path(name);
     std::error_code error;
     if (path.empty() || !std::filesystem::is_regular_file(path, error)) return false;
+    if (installed_player()) return installed_player()(path);
     for (const char* player : kPlayers) {
         if (platform::find_program(player) && platform::start_detached({player, path})) return true;
     }
     return false;
 }
 
-const std::array<std::string, kSoundEvents>& event_sounds() {
-    return sounds();
+void install_sound_player(SoundPlayer player) {
+    installed_player() = std::move(player);
+}
+
+std::array<std::string, kSoundEvents> event_sounds() {
+    std::array<std::string, kSoundEvents> assigned;
+    const auto settings = sound_settings();
+    for (std::size_t i = 0; i < assigned.size(); ++i) {
+        assigned[i] = settings[i]->value_or(std::string());
+    }
+    return assigned;
 }
 
 void set_event_sounds(const std::array<std::string, kSoundEvents>& assigned) {
-    sounds() = assigned;
+    const auto settings = sound_settings();
+    for (std::size_t i = 0; i < assigned.size(); ++i) {
+        // An event without a sound leaves its key out of config.ini.
+        if (assigned[i].empty()) {
+            settings[i]->reset();
+        } else {
+            *settings[i] = assigned[i];
+        }
+    }
+}
+
+bool play_event_sound(SoundEvent event) {
+    return play_sound(event_sounds()[static_cast<std::size_t>(event)]);
+}
+
+bool job_end_plays_sound(JobKind kind, JobOutcome outcome) {
+    if (outcome != JobOutcome::kCompleted) return false;
+    return kind == JobKind::kSearch || kind == JobKind::kSpider || kind == JobKind::kSpiderMarked;
 }
 
 }  // namespace app

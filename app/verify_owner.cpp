@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "app/download_outcome.h"
+#include "app/files_maintenance.h"
 #include "app/job_control.h"
 #include "app/status.h"
 #include "crawl/crawl_session.h"
@@ -65,6 +66,9 @@ void VerifyOwner::settle(const crawl::CrawlPage& page, uint16_t status) {
             n.status = status;
             outcomes_[&n] = flags;
         });
+        if (status == kStatusFailed && node->type == project::kFileLink) {
+            forget_invalid_link(node->name, node->url);
+        }
     }
 }
 

@@ -134,9 +134,9 @@ void MainWindow::build_menu() {
     connect(add_command(edit, 259, "&Select All"), &QAction::triggered, page,
             [page] { page->select_all(page->focus()); });
 
-    // The status window comes with the job windows.
     QMenu* window = menuBar()->addMenu(text_of("&Window"));
-    add_command(window, 260, "&Status")->setEnabled(false);
+    connect(add_command(window, 260, "&Status"), &QAction::triggered, this,
+            [this] { status_window(true); });
     connect(add_command(window, 189, "S&pider"), &QAction::triggered, this,
             &MainWindow::open_spider_window);
     QMenu* options = menuBar()->addMenu(text_of("&Options"));

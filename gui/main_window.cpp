@@ -14,10 +14,13 @@
 #include "app/interface_texts.h"
 #include "app/job_control.h"
 #include "app/project_commands.h"
+#include "app/sounds.h"
 #include "app/startup.h"
 #include "app/status.h"
+#include "gui/database_dialog.h"
 #include "gui/help_window.h"
 #include "gui/spider_window.h"
+#include "gui/status_window.h"
 #include "gui/texts.h"
 
 namespace gui {
@@ -37,7 +40,11 @@ std::string project_name(const QString& chosen) {
 }  // namespace
 
 MainWindow::MainWindow()
-    : page_(new MainPage), status_text_(new QLabel), counters_(new QLabel), busy_(new QLabel) {
+    : page_(new MainPage),
+      status_text_(new QLabel),
+      counters_(new QLabel),
+      busy_(new QLabel),
+      status_(new StatusWindow(this)) {
     setObjectName("101");
     setMinimumSize(kMinimumSize, kMinimumSize);
     auto* tabs = new QTabWidget(this);
@@ -59,6 +66,10 @@ MainWindow::MainWindow()
 
     startup_check_.setSingleShot(true);
     connect(&startup_check_, &QTimer::timeout, this, &MainWindow::startup_check);
+    connect(this, &MainWindow::database_maintenance_wanted, this,
+            [this] { open_database_maintenance(this); });
+    status_flush_.setSingleShot(true);
+    connect(&status_flush_, &QTimer::timeout, this, &MainWindow::show_pending_status);
     build_menu();
     build_tool_bar();
     connect(page_, &MainPage::commands_changed, this, &MainWindow::update_commands);
@@ -110,12 +121,45 @@ void MainWindow::open_spider_window() {
 }
 
 void MainWindow::status_text(const std::string& text) {
-    status_text_->setText(QString::fromStdString(text));
-    if (spider_ != nullptr) spider_->show_status(status_text_->text());
+    pending_text_ = QString::fromStdString(text);
+    if (!status_flush_.isActive()) status_flush_.start(0);
 }
 
 void MainWindow::counters(const app::CounterView& c) {
-    show_counters(c);
+    pending_counters_ = c;
+    if (!status_flush_.isActive()) status_flush_.start(0);
+    status_->set_counters(c);
+}
+
+void MainWindow::show_pending_status() {
+    if (pending_text_) {
+        status_text_->setText(*pending_text_);
+        if (spider_ != nullptr) spider_->show_status(*pending_text_);
+    }
+    if (pending_counters_) show_counters(*pending_counters_);
+    pending_text_.reset();
+    pending_counters_.reset();
+}
+
+void MainWindow::connection_row(std::size_t slot, const std::string& text) {
+    status_->set_row(slot, text);
+}
+
+void MainWindow::status_window(bool open) {
+    if (open) {
+        status_->open_over(page_->findChild<QWidget*>(QString::number(kProjectTree)));
+    } else {
+        status_->hide();
+    }
+}
+
+std::optional<std::string> MainWindow::choose_directory(const std::string& start) {
+    if (directory_sink) return directory_sink(start);
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, text_of("Select directory"), QString::fromStdString(start),
+        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.toStdString();
 }
 
 void MainWindow::show_counters(const app::CounterView& c) {
@@ -154,6 +198,7 @@ void MainWindow::job_ended(app::JobKind /*kind*/, app::JobOutcome outcome) {
     page_->show_search_button(false);
     if (spider_ != nullptr) spider_->show_start_button(false);
     busy_->clear();
+    show_pending_status();
     emit job_ended_signal(static_cast<int>(outcome));
 }
 
@@ -192,6 +237,14 @@ void MainWindow::database_too_large() {
 
 void MainWindow::startup_check() {
     if (app::files_database_too_large()) emit database_maintenance_wanted();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        app::play_event_sound(app::SoundEvent::kProgramStart);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -22,6 +22,7 @@ namespace gui {
 
 class HelpViewer;
 class SpiderWindow;
+class StatusWindow;
 
 class MainWindow : public QMainWindow, public app::FrontEnd {
     Q_OBJECT
@@ -43,12 +44,19 @@ class MainWindow : public QMainWindow, public app::FrontEnd {
     std::function<void(const std::string& caption, const std::string& text)> message_sink;
     // Questions are answered here instead of on screen while it is set.
     std::function<bool(const std::string& question)> question_sink;
+    // The folder chooser of download jobs answers here instead of on screen
+    // while it is set; nothing stands for a cancelled chooser.
+    std::function<std::optional<std::string>(const std::string& start)> directory_sink;
     // Runs once when the window closes, before it goes (the close sequence).
     std::function<void()> on_close;
 
+    StatusWindow& status() { return *status_; }
+
     // app::FrontEnd
     void status_text(const std::string& text) override;
+    void connection_row(std::size_t slot, const std::string& text) override;
     void counters(const app::CounterView& counters) override;
+    void status_window(bool open) override;
     void busy(const std::string& field) override;
     void search_buttons(bool running) override;
     void job_started(app::JobKind kind) override;
@@ -56,6 +64,7 @@ class MainWindow : public QMainWindow, public app::FrontEnd {
     void profile_changed(const rules::EngineProfile& profile) override;
     void title_changed() override;
     bool ask(const std::string& question) override;
+    std::optional<std::string> choose_directory(const std::string& start) override;
     void message_box(const std::string& caption, const std::string& text) override;
     void database_too_large() override;
     void create_help_viewer() override;
@@ -71,9 +80,13 @@ class MainWindow : public QMainWindow, public app::FrontEnd {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void show_counters(const app::CounterView& counters);
+    // The status bar's text and counters as they stand at the end of the
+    // loop turn: a text set a thousand times in one turn is drawn once.
+    void show_pending_status();
     void show_title();
     // Menu 100 and the toolbar (main_menu.cpp).
     void build_menu();
@@ -90,6 +103,11 @@ class MainWindow : public QMainWindow, public app::FrontEnd {
     QLabel* counters_;
     QLabel* busy_;
     QTimer startup_check_;  // the check posted to run once the window shows
+    StatusWindow* status_;
+    std::optional<QString> pending_text_;
+    std::optional<app::CounterView> pending_counters_;
+    QTimer status_flush_;
+    bool shown_ = false;
     std::unique_ptr<HelpViewer> help_;
     std::unique_ptr<SpiderWindow> spider_;
     bool closed_ = false;

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "app/entered_values.h"
+#include "app/files_maintenance.h"
+#include "gui/database_dialog.h"
 #include "gui/dialog_parts.h"
 #include "gui/texts.h"
 
@@ -62,6 +64,8 @@ enum ControlId : int {
 
 constexpr int kNumberWidth = 90;
 constexpr int kTreeWidth = 130;
+// Room around a page inside the page area.
+constexpr int kPageMargin = 24;
 
 struct PageName {
     int id;
@@ -139,6 +143,8 @@ PreferencesDialog::PreferencesDialog(QWidget* owner)
     body->addWidget(pages_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
+    // The dialog takes the size its section needs, whenever that changes.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     const DialogButtons buttons =
         add_dialog_buttons(this, layout, kPreferencesDialog, kOk, kCancel, kHelp);
     buttons_ = {buttons.ok, buttons.cancel, buttons.help};
@@ -156,14 +162,23 @@ PreferencesDialog::PreferencesDialog(QWidget* owner)
     fill(app::preferences_form());
     sections_->setCurrentItem(sections_->topLevelItem(0));
     show_section(PreferencesSection::kSettings);
-    // Every page's size counts, not only the first one's.
+    // Every page's width counts, so the dialog keeps its width from section
+    // to section; the height follows the section shown (show_section).
     int width = 0;
+    for (QWidget* p : page_widgets_) width = std::max(width, p->sizeHint().width());
+    pages_->setMinimumWidth(width + kPageMargin);
+    sections_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    fit_section();
+}
+
+void PreferencesDialog::fit_section() {
+    // The page area is as tall as the section's tallest page: no page is
+    // left with an empty lower half.
     int height = 0;
-    for (QWidget* p : page_widgets_) {
-        width = std::max(width, p->sizeHint().width());
-        height = std::max(height, p->sizeHint().height());
+    for (int i = 0; i < pages_->count(); ++i) {
+        height = std::max(height, pages_->widget(i)->sizeHint().height());
     }
-    pages_->setMinimumSize(width + 24, height + pages_->tabBar()->sizeHint().height() + 24);
+    pages_->setFixedHeight(height + pages_->tabBar()->sizeHint().height() + kPageMargin);
 }
 
 QWidget* PreferencesDialog::page(int template_id) const {
@@ -189,6 +204,7 @@ void PreferencesDialog::show_section(PreferencesSection section) {
         }
     }
     apply_tab_order();
+    fit_section();
 }
 
 void PreferencesDialog::apply_tab_order() {
@@ -299,6 +315,10 @@ QWidget* PreferencesDialog::build_sound_page() {
     QWidget* page = new_page(kSoundPage);
     events_ = named(new QListWidget(page), kEvents);
     for (const char* name : app::kSoundEventNames) events_->addItem(QString::fromUtf8(name));
+    // Room for the three events and no more: the page stays as tall as the
+    // others.
+    events_->setFixedHeight(events_->sizeHintForRow(0) * (app::kSoundEvents + 1) +
+                            2 * events_->frameWidth());
     sound_ = named(new QComboBox(page), kSoundBox);
     sound_->setEditable(true);
     sound_->setInsertPolicy(QComboBox::NoInsert);
@@ -336,8 +356,7 @@ QWidget* PreferencesDialog::build_database_page() {
         named(new QCheckBox(control_text_of(kDatabasePage, "Auto Delete Invalid Links"), page),
               kAutoDelete);
     QPushButton* compact = add_push_button(page, kDatabasePage, kCompact, "Compact Database");
-    // Compaction comes with the Database Maintenance dialog.
-    compact->setEnabled(false);
+    connect(compact, &QPushButton::clicked, this, &PreferencesDialog::compact_database);
     auto* maximum = new QHBoxLayout;
     maximum->addWidget(database_maximum_);
     maximum->addWidget(new QLabel(control_text_of(kDatabasePage, "MB"), page));
@@ -351,6 +370,14 @@ QWidget* PreferencesDialog::build_database_page() {
     layout->addWidget(compact, 0, Qt::AlignLeft);
     layout->addStretch(1);
     return page;
+}
+
+void PreferencesDialog::compact_database() {
+    const int64_t maximum = app::maximum_bytes(text(database_maximum_->text()));
+    DatabaseDialog maintenance(this, kMaintenanceCompact, maximum);
+    maintenance.exec();
+    database_size_->setText(text(app::megabytes_text(app::files_database_size())));
+    database_maximum_->setText(text(app::megabytes_field(app::files_database_maximum())));
 }
 
 void PreferencesDialog::fill(const app::PreferencesForm& f) {

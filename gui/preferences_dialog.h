@@ -62,7 +62,11 @@ class PreferencesDialog : public QDialog {
     void update_enabling();
     void event_chosen(int row);
     void browse_sound();
+    // Compact Database: the maintenance dialog with the page's maximum,
+    // then the page shows the size and maximum as they are afterwards.
+    void compact_database();
     void apply_tab_order();
+    void fit_section();
 
     QTreeWidget* sections_;
     QTabWidget* pages_;

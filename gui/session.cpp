@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/job_control.h"
+#include "app/sounds.h"
 #include "app/startup.h"
 #include "app/window_records.h"
 #include "gui/icons.h"
@@ -104,6 +105,8 @@ void Session::close_sequence() {
     if (app::job_running()) app::cancel_pressed();
     demo_.reset();
     record_placement(*window_, app::main_placement());
+    // The player runs on its own: the exit does not wait for the sound.
+    app::play_event_sound(app::SoundEvent::kProgramExit);
     app::close_down();
 }
 

@@ -77,6 +77,9 @@ SettingTable config_table(Preferences& p) {
         {&p.host_delay_ms, "hostdelay"},
         {&p.per_host, "perhost"},
         {&p.keepalive, "keepalive"},
+        {&p.sound_start, "sndstart"},
+        {&p.sound_exit, "sndexit"},
+        {&p.sound_submit, "sndsubmit"},
     };
 }
 

@@ -76,6 +76,10 @@ struct Preferences {
     int32_t host_delay_ms = 0;         // the spider's pause between two requests to one host
     int32_t per_host = 3;              // transfers at once to one host (spider, downloads)
     int32_t keepalive = 1;  // 1: HTTP/1.1 on kept connections; 0: HTTP/1.0, one request each
+    // The sounds of the events ProgramStart, ProgramExit, SubmitComplete.
+    TextSetting sound_start;
+    TextSetting sound_exit;
+    TextSetting sound_submit;
 };
 
 // The process-wide values.

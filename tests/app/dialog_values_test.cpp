@@ -71,8 +71,10 @@ TEST(EnteredValues, MegabytesShownWithTwoDecimalsAndForEditing) {
 }
 
 TEST(FilterForm, ExtensionsShownWithStarsAndStoredWithDots) {
-    const std::pair<const char*, const char*> shown[] = {
-        {".ogg", "*.ogg"}, {".ogg.flac", "*.ogg*.flac"}, {"", ""}, {".ogg,.flac", "*.ogg,*.flac"}};
+    const std::pair<const char*, const char*> shown[] = {{".ogg", "*.ogg"},
+                                                         {".ogg.flac", "*.ogg *.flac"},
+                                                         {"", ""},
+                                                         {".ogg,.flac", "*.ogg, *.flac"}};
     for (const auto& [more, text] : shown) EXPECT_EQ(app::extensions_shown(more), text) << more;
     const std::pair<const char*, const char*> stored[] = {{"*.ogg*.flac", ".ogg.flac"},
                                                           {"*.ogg *.flac", ".ogg.flac"},
@@ -85,7 +87,7 @@ TEST(FilterForm, ExtensionsShownWithStarsAndStoredWithDots) {
         EXPECT_EQ(app::extensions_stored(field), more) << field;
     }
     // Round trip: what is shown is stored back as it was.
-    for (const char* more : {".ogg.flac", ".aac", ".ogg,.opus"}) {
+    for (const char* more : {".ogg.flac", ".aac", ".ogg,.opus", ".tar.gz.mka"}) {
         EXPECT_EQ(app::extensions_stored(app::extensions_shown(more)), more);
     }
 }

@@ -8,9 +8,11 @@
 #include "app/download_jobs.h"
 #include "app/job_control.h"
 #include "app/link_jobs.h"
+#include "app/preferences_form.h"
 #include "app/status.h"
 #include "app/verify_owner.h"
 #include "crawl/crawl_session.h"
+#include "crawl/found_files.h"
 #include "crawl/ignore_store.h"
 #include "crawl/media_types.h"
 #include "net/http_client.h"
@@ -85,6 +87,7 @@ TEST_F(VerifyTest, OutcomesBecomeStatuses) {
         {project::kFileLink, "", app::kStatusFailed, net::HF_FAILED},
     };
     std::vector<project::ProjectNode*> nodes;
+    nodes.reserve(cases.size());
     for (const Case& c : cases)
         nodes.push_back(add(c.type, c.path, c.path.empty() ? refused : server_.url(c.path)));
     project::ProjectNode* sub = add(project::kFolder, "Sub", "");
@@ -184,6 +187,7 @@ TEST_F(VerifyTest, AtMostTwentyProbesAtOnceAndCancelKeepsTheRest) {
     server_.route("*", Route{{""}, Behaviour::NeverAnswer});
     project::preferences().connections = 2;  // the user's limit does not apply here
     std::vector<project::ProjectNode*> nodes;
+    nodes.reserve(25);
     for (int i = 0; i < 25; ++i) {
         nodes.push_back(
             add(project::kFileLink, "f", server_.url("/f" + std::to_string(i) + ".mp3")));
@@ -218,6 +222,46 @@ TEST_F(VerifyTest, NothingMarkedEndsAtOnceAndRemovedRowsAreLeftAlone) {
     project::remove_node(node);  // the answer must not reach the freed row
     app::cancel_pressed();
     EXPECT_EQ(app::running_job(), app::JobKind::kNone);
+}
+
+// "Auto Delete Invalid Links": a file link found invalid leaves the files
+// database while the switch is on; a valid one, a namesake found at another
+// address, and every link while the switch is off stay.
+TEST_F(VerifyTest, AutoDeleteRemovesInvalidFileLinksFromTheFilesDatabase) {
+    server_.route("/ok.mp3", FixtureServer::answer(200, ""));
+    server_.route("/gone.mp3", FixtureServer::answer(404, ""));
+    ASSERT_NE(crawl::Found_Files_Open(), nullptr);
+    const auto store = [](const std::string& name, const std::string& url) {
+        if (!crawl::Found_Files()->Find(name.c_str()).Is_Null()) return;
+        crawl::CrawlPage page;
+        page.name = name.c_str();
+        page.url.set(url.c_str());
+        page.source.set("http://site.test/list.html");
+        EXPECT_FALSE(crawl::Store_Found_File(page).Is_Null()) << name;
+    };
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "switch on" : "switch off");
+        store("ok.mp3", server_.url("/ok.mp3"));
+        store("gone.mp3", server_.url("/gone.mp3"));
+        store("namesake.mp3", server_.url("/elsewhere.mp3"));
+        app::PreferencesForm form = app::preferences_form();
+        form.auto_delete = on;
+        app::apply_preferences_form(form);
+        std::vector<project::ProjectNode*> nodes = {
+            add(project::kFileLink, "ok.mp3", server_.url("/ok.mp3")),
+            add(project::kFileLink, "gone.mp3", server_.url("/gone.mp3")),
+            add(project::kFileLink, "namesake.mp3", server_.url("/gone.mp3"))};
+        ASSERT_TRUE(
+            app::start_job(app::job_request(app::JobKind::kVerify, app::rows_of(*folder_), nodes)));
+        ASSERT_TRUE(run());
+        EXPECT_EQ(nodes[1]->status, app::kStatusFailed);
+        const core::FlatFile* files = crawl::Found_Files();
+        EXPECT_FALSE(files->Find("ok.mp3").Is_Null());
+        EXPECT_EQ(files->Find("gone.mp3").Is_Null(), on);
+        EXPECT_FALSE(files->Find("namesake.mp3").Is_Null());
+        for (project::ProjectNode* n : nodes) project::remove_node(n);
+    }
+    while (crawl::Found_Files() != nullptr) crawl::Found_Files_Close();
 }
 
 }  // namespace

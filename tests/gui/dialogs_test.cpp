@@ -401,7 +401,7 @@ TEST_F(DialogsTest, FilterShowsAndStoresTheTypesExtensionsAndIgnoreList) {
     {
         gui::FilterDialog filter(s.window(), [&ran] { ++ran; });
         filter.show();
-        EXPECT_EQ(find<QLineEdit>(filter, gui::kOtherExtensions)->text(), "*.ogg*.flac");
+        EXPECT_EQ(find<QLineEdit>(filter, gui::kOtherExtensions)->text(), "*.ogg *.flac");
         EXPECT_EQ(find<QPlainTextEdit>(filter, gui::kIgnoreList)->toPlainText(),
                   "ads.example\nclick.example");
         EXPECT_FALSE(find<QCheckBox>(filter, 1659)->isChecked());
@@ -438,7 +438,7 @@ TEST_F(DialogsTest, FilterShowsAndStoresTheTypesExtensionsAndIgnoreList) {
     }
     EXPECT_EQ(table, (std::vector<std::string>{".ogg", ".flac", ".mp3"}));
     gui::FilterDialog shown(s.window(), nullptr);
-    EXPECT_EQ(find<QLineEdit>(shown, gui::kOtherExtensions)->text(), "*.ogg*.flac");
+    EXPECT_EQ(find<QLineEdit>(shown, gui::kOtherExtensions)->text(), "*.ogg *.flac");
 }
 
 TEST_F(DialogsTest, FilterCancelForgetsTheCommandAndChangesNothing) {

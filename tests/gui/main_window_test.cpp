@@ -67,7 +67,7 @@ TEST_F(MainWindowTest, EveryControlAndCommandCarriesItsId) {
     const std::vector<std::pair<int, bool>> commands = {
         {1414, true}, {1415, true}, {1419, true}, {1417, true}, {1416, true}, {263, true},
         {154, true},  {186, false}, {187, false}, {185, false}, {1402, true}, {1403, true},
-        {156, true},  {244, false}, {252, true},  {253, true},  {259, true},  {260, false},
+        {156, true},  {244, false}, {252, true},  {253, true},  {259, true},  {260, true},
         {189, true},  {261, true},  {1423, true}, {1441, true}, {255, true},  {256, true},
         {1412, true}, {257, true},  {258, true},  {1709, true}};
     for (const auto& [id, live] : commands) {

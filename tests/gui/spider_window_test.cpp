@@ -345,6 +345,7 @@ TEST_F(SpiderWindowTest, ACrawlFillsTheListsAndPasteTakesTheChosenFiles) {
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->view(Which::kLinks)->model()->rowCount(), link_rows);
     EXPECT_EQ(w->view(Which::kFiles)->model()->rowCount(), static_cast<int>(tracks));
+    QCoreApplication::processEvents();  // the counters are drawn at the end of a turn
     auto* counters = s.window()->findChild<QLabel*>("counters");
     ASSERT_NE(counters, nullptr);
     EXPECT_TRUE(counters->text().contains(QString("Links %1 ").arg(link_rows)))

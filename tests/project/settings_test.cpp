@@ -27,7 +27,9 @@ TEST_F(SettingsTest, DefaultsBeforeAnyFile) {
     EXPECT_EQ(p.proxy_port, 80);
     EXPECT_EQ(p.modrep, 1);
     EXPECT_FALSE(p.engine_selection.has_value());
-    EXPECT_EQ(project::config_table(p).size(), 47u);
+    // 46 keys, keepalive, and the three event sounds.
+    EXPECT_EQ(project::config_table(p).size(), 50u);
+    EXPECT_FALSE(p.sound_start || p.sound_exit || p.sound_submit);
     EXPECT_EQ(p.download_limit_mb, 4096);
     EXPECT_EQ(p.page_limit_kb, 8192);
     EXPECT_EQ(p.robots, 1);
