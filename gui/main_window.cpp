@@ -68,7 +68,6 @@ MainWindow::MainWindow()
     connect(&startup_check_, &QTimer::timeout, this, &MainWindow::startup_check);
     connect(this, &MainWindow::database_maintenance_wanted, this,
             [this] { open_database_maintenance(this); });
-    status_flush_.setSingleShot(true);
     connect(&status_flush_, &QTimer::timeout, this, &MainWindow::show_pending_status);
     build_menu();
     build_tool_bar();
@@ -122,12 +121,12 @@ void MainWindow::open_spider_window() {
 
 void MainWindow::status_text(const std::string& text) {
     pending_text_ = QString::fromStdString(text);
-    if (!status_flush_.isActive()) status_flush_.start(0);
+    status_flush_.schedule();
 }
 
 void MainWindow::counters(const app::CounterView& c) {
     pending_counters_ = c;
-    if (!status_flush_.isActive()) status_flush_.start(0);
+    status_flush_.schedule();
     status_->set_counters(c);
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/front_end.h"
 #include "gui/main_page.h"
+#include "gui/paint_pacer.h"
 
 class QMenu;
 class QAction;
@@ -106,7 +107,7 @@ class MainWindow : public QMainWindow, public app::FrontEnd {
     StatusWindow* status_;
     std::optional<QString> pending_text_;
     std::optional<app::CounterView> pending_counters_;
-    QTimer status_flush_;
+    PacedTimer status_flush_;
     bool shown_ = false;
     std::unique_ptr<HelpViewer> help_;
     std::unique_ptr<SpiderWindow> spider_;

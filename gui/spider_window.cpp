@@ -231,6 +231,8 @@ QTreeView* SpiderWindow::build_list(Which which) {
     } else {
         file_view_ = v;
     }
+    if (pacer_ == nullptr) pacer_ = new PaintPacer(this);
+    pacer_->add(v->viewport());
     add_keys(v, which);
     return v;
 }
@@ -404,6 +406,11 @@ void SpiderWindow::closeEvent(QCloseEvent* event) {
 }
 
 void SpiderWindow::show_start_button(bool running) {
+    if (running) {
+        pacer_->begin();
+    } else {
+        pacer_->end();
+    }
     start_->setText(control(running ? "Cancel" : "Start"));
     update_commands();
 }

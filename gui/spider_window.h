@@ -14,6 +14,7 @@
 #include "app/command_states.h"
 #include "app/job_kind.h"
 #include "app/spider_fields.h"
+#include "gui/paint_pacer.h"
 #include "gui/spider_list_model.h"
 
 class QAction;
@@ -144,6 +145,7 @@ class SpiderWindow : public QMainWindow {
     QTreeView* link_view_ = nullptr;
     QTreeView* file_view_ = nullptr;
     QSplitter* splitter_ = nullptr;
+    PaintPacer* pacer_ = nullptr;  // the lists' views while a job runs
     QLabel* status_ = nullptr;
     QLabel* counters_ = nullptr;
     QAction* verify_all_ = nullptr;

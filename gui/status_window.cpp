@@ -101,7 +101,6 @@ StatusWindow::StatusWindow(QWidget* owner)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    flush_.setSingleShot(true);
     connect(&flush_, &QTimer::timeout, this, &StatusWindow::show_pending);
 }
 
@@ -136,7 +135,7 @@ int StatusWindow::first_row() const {
 }
 
 void StatusWindow::schedule() {
-    if (!flush_.isActive()) flush_.start(0);
+    flush_.schedule();
 }
 
 void StatusWindow::show_pending() {

@@ -12,6 +12,7 @@
 
 #include "app/front_end.h"
 #include "app/status.h"
+#include "gui/paint_pacer.h"
 
 class QLabel;
 class QScrollBar;
@@ -62,7 +63,7 @@ class StatusWindow : public QDialog {
     std::array<QLabel*, 6> counter_values_{};  // Files, Visited, Links, Bad, Bytes, Skipped
     std::optional<app::CounterView> pending_counters_;
     QScrollBar* bar_;
-    QTimer flush_;
+    PacedTimer flush_;
 };
 
 }  // namespace gui

@@ -345,11 +345,12 @@ TEST_F(SpiderWindowTest, ACrawlFillsTheListsAndPasteTakesTheChosenFiles) {
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->view(Which::kLinks)->model()->rowCount(), link_rows);
     EXPECT_EQ(w->view(Which::kFiles)->model()->rowCount(), static_cast<int>(tracks));
-    QCoreApplication::processEvents();  // the counters are drawn at the end of a turn
+    // The counters are drawn at a steady pace, not at every change.
     auto* counters = s.window()->findChild<QLabel*>("counters");
     ASSERT_NE(counters, nullptr);
-    EXPECT_TRUE(counters->text().contains(QString("Links %1 ").arg(link_rows)))
-        << counters->text().toStdString();
+    const QString links_shown = QString("Links %1 ").arg(link_rows);
+    for (int i = 0; i < 50 && !counters->text().contains(links_shown); ++i) QTest::qWait(20);
+    EXPECT_TRUE(counters->text().contains(links_shown)) << counters->text().toStdString();
 }
 
 // Start while a crawl runs cancels it: the crawl waits on a server that
@@ -365,12 +366,19 @@ TEST_F(SpiderWindowTest, StartReadsCancelWhileACrawlRunsAndCancelsIt) {
     press_start(s, w);
     ASSERT_EQ(start_button(w)->text(), "Cancel");
     ASSERT_EQ(control<QPushButton>(s, gui::kSearchButton)->text(), "Cancel");
+    // While the crawl runs the lists are drawn at a pace, not at each row.
+    for (Which which : {Which::kLinks, Which::kFiles}) {
+        EXPECT_FALSE(w->view(which)->viewport()->updatesEnabled());
+    }
     QTest::qWait(100);
     ASSERT_EQ(ended.count(), 0);
     QTest::mouseClick(start_button(w), Qt::LeftButton);
     ASSERT_EQ(ended.count(), 1);
     EXPECT_EQ(ended[0][0].toInt(), static_cast<int>(app::JobOutcome::kCancelled));
     EXPECT_EQ(start_button(w)->text(), "Start");
+    for (Which which : {Which::kLinks, Which::kFiles}) {
+        EXPECT_TRUE(w->view(which)->viewport()->updatesEnabled());
+    }
     EXPECT_FALSE(app::job_running());
 
     // Cancel in the Filter dialog starts nothing.
