@@ -23,8 +23,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/front_end.h"
 #include "app/job_control.h"
 #include "app/open_url.h"
+#include "app/spider_fields.h"
 #include "app/spider_owner.h"
 #include "app/tree_edit.h"
 #include "app/window_records.h"
@@ -128,13 +130,17 @@ QWidget* SpiderWindow::build_fields() {
     more->setFixedWidth(more->fontMetrics().horizontalAdvance(">>") + 24);
     connect(more, &QPushButton::clicked, this, [this] {
         // The manager edits the project's list: it starts from the field
-        // and the field shows the list after OK.
-        app::SpiderFields kept = app::project_spider_fields();
+        // and the field shows the list after OK; Cancel leaves the project's
+        // list as it was.
+        const app::SpiderFields before = app::project_spider_fields();
+        app::SpiderFields kept = before;
         kept.keywords = field_text(keywords_);
         app::apply_spider_fields(kept);
         if (manage_keywords(this)) {
             keywords_->setText(
                 QString::fromStdString(app::project_spider_fields().keywords.value_or("")));
+        } else {
+            app::apply_spider_fields(before);
         }
     });
     start_url_ = add_line_edit(this, kStartUrlField);
@@ -444,7 +450,15 @@ void SpiderWindow::start_pressed() {
 void SpiderWindow::start_crawl() {
     if (app::job_running()) return;
     app::clear_spider_lists();
-    app::apply_spider_fields(read_fields());
+    const app::SpiderFields fields = read_fields();
+    app::apply_spider_fields(fields);
+    // Nothing could start from it: say why rather than end at once unseen.
+    if (app::spider_start_address(fields.url).empty()) {
+        app::front_end().message_box(
+            text_of("Spider").toStdString(),
+            text_of("The Starting URL must be an http:// or https:// address.").toStdString());
+        return;
+    }
     app::start_job(app::job_request(app::JobKind::kSpider));
 }
 

@@ -14,12 +14,14 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QTreeView>
 #include <memory>
 #include <optional>
@@ -274,6 +276,37 @@ TEST_F(SpiderWindowTest, FieldsGoIntoTheProjectOnStartAndComeBackOnOpen) {
 // counts its files, the found files chosen in the window are what the main
 // window's Paste puts in a folder, and the lists and the Links counter
 // come back when the window opens again.
+// ">>" hands the field's keywords to the Keyword Manager; only its OK keeps
+// them in the project.
+TEST_F(SpiderWindowTest, TheKeywordManagerKeepsTheFieldsKeywordsOnlyOnOk) {
+    gui::Session s;
+    SpiderWindow* w = start(s);
+    ASSERT_NE(w, nullptr);
+    app::SpiderFields f = app::project_spider_fields();
+    f.keywords = "old";
+    app::apply_spider_fields(f);
+    set_text(w, gui::kKeywordsField, "new AND more");
+    auto answer_manager = [](bool ok) {
+        QTimer::singleShot(0, [ok] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr) << "\">>\" opened no Keyword Manager";
+            if (ok) {
+                d->accept();
+            } else {
+                d->reject();
+            }
+        });
+    };
+    answer_manager(false);
+    QTest::mouseClick(in<QPushButton>(w, gui::kKeywordsButton), Qt::LeftButton);
+    EXPECT_EQ(app::project_spider_fields().keywords, "old");
+    EXPECT_EQ(in<QLineEdit>(w, gui::kKeywordsField)->text(), "new AND more");
+    answer_manager(true);
+    QTest::mouseClick(in<QPushButton>(w, gui::kKeywordsButton), Qt::LeftButton);
+    EXPECT_EQ(app::project_spider_fields().keywords, "new,+more");
+    EXPECT_EQ(in<QLineEdit>(w, gui::kKeywordsField)->text(), "new,+more");
+}
+
 TEST_F(SpiderWindowTest, ACrawlFillsTheListsAndPasteTakesTheChosenFiles) {
     gui::Session s;
     SpiderWindow* w = start(s);
@@ -380,6 +413,18 @@ TEST_F(SpiderWindowTest, StartReadsCancelWhileACrawlRunsAndCancelsIt) {
         EXPECT_TRUE(w->view(which)->viewport()->updatesEnabled());
     }
     EXPECT_FALSE(app::job_running());
+
+    // A Starting URL nothing can be fetched from starts nothing, and says so.
+    std::vector<std::string> said;
+    s.window()->message_sink = [&said](const std::string&, const std::string& text) {
+        said.push_back(text);
+    };
+    set_text(w, gui::kStartUrlField, "ftp://127.0.0.1/");
+    press_start(s, w);
+    EXPECT_FALSE(app::job_running());
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(said,
+              std::vector<std::string>{"The Starting URL must be an http:// or https:// address."});
 
     // Cancel in the Filter dialog starts nothing.
     QTest::mouseClick(start_button(w), Qt::LeftButton);
