@@ -2,7 +2,6 @@
 // the chunked coding byte by byte, gzip inflation, and every malformed or
 // hostile shape ending in a clear failure instead of a wait or a mixed body.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -11,26 +10,15 @@
 #include "net/body_reader.h"
 #include "net/chunked_body.h"
 #include "net/gzip_body.h"
+#include "tests/net/gzip_text.h"
 
 namespace {
+
+using test_support::gzip_of;
 
 using net::AnswerFraming;
 using net::BodyFraming;
 using net::BodyReader;
-
-std::string gzip_of(const std::string& text) {
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, text.size()) + 32, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));  // NOLINT
-    z.avail_in = static_cast<uInt>(text.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());  // NOLINT
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
 
 TEST(AnswerFraming, EachHeaderBlockFramesItsBody) {
     struct Case {

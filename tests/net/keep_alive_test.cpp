@@ -4,7 +4,6 @@
 // reused (the retry rule), answers that would spill into the next one, and
 // framings that must fail rather than hang.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,30 +13,19 @@
 
 #include "net/http_client.h"
 #include "tests/net/client_fixture.h"
+#include "tests/net/gzip_text.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/peer_process.h"
 
 namespace {
+
+using test_support::gzip_of;
 
 using test_support::FixtureServer;
 using test_support::KeepMode;
 using test_support::Outcome;
 using test_support::Owner;
 using test_support::Route;
-
-std::string gzip_of(const std::string& text) {
-    z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, text.size()) + 32, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));  // NOLINT
-    z.avail_in = static_cast<uInt>(text.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());  // NOLINT
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
 
 class KeepAliveTest : public test_support::HttpClientTest {
   protected:
