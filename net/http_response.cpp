@@ -280,23 +280,25 @@ std::optional<int64_t> http_date(std::string_view text) {
             ++i;
         if (i > from) words.push_back(text.substr(from, i - from));
     }
+    // Where each field stands: "Sun, 06 Nov 1994 08:49:37 GMT" (and the old
+    // "Sunday, 06-Nov-94 08:49:37 GMT"), or "Sun Nov  6 08:49:37 1994".
+    struct Layout {
+        std::size_t words, day, month, year, hour, minute, second;
+        bool zone;  // ends in "GMT"; a two-digit year is of the old form
+    };
+    static constexpr Layout kLayouts[] = {{8, 1, 2, 3, 4, 5, 6, true},
+                                          {7, 2, 1, 6, 3, 4, 5, false}};
     std::optional<int> day, month, year, hour, minute, second;
-    if (words.size() == 8 && words[7] == "GMT") {
-        day = small_number(words[1]);
-        month = month_number(words[2]);
-        year = small_number(words[3]);
-        hour = small_number(words[4]);
-        minute = small_number(words[5]);
-        second = small_number(words[6]);
-        // A two-digit year of the old form.
-        if (year && words[3].size() == 2) *year += *year < 70 ? 2000 : 1900;
-    } else if (words.size() == 7) {
-        month = month_number(words[1]);
-        day = small_number(words[2]);
-        hour = small_number(words[3]);
-        minute = small_number(words[4]);
-        second = small_number(words[5]);
-        year = small_number(words[6]);
+    for (const Layout& l : kLayouts) {
+        if (words.size() != l.words || (l.zone && words[7] != "GMT")) continue;
+        day = small_number(words[l.day]);
+        month = month_number(words[l.month]);
+        year = small_number(words[l.year]);
+        hour = small_number(words[l.hour]);
+        minute = small_number(words[l.minute]);
+        second = small_number(words[l.second]);
+        if (l.zone && year && words[l.year].size() == 2) *year += *year < 70 ? 2000 : 1900;
+        break;
     }
     if (!day || !month || !year || !hour || !minute || !second) return std::nullopt;
     if (*day < 1 || *day > 31 || *year < 1900 || *year > 9999 || *hour > 23 || *minute > 59 ||
