@@ -238,7 +238,7 @@ QTreeView* SpiderWindow::build_list(Which which) {
         file_view_ = v;
     }
     if (pacer_ == nullptr) pacer_ = new PaintPacer(this);
-    pacer_->add(v->viewport());
+    pacer_->add(v);  // with its scroll bars, which change with every row
     add_keys(v, which);
     return v;
 }

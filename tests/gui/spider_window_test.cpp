@@ -401,7 +401,7 @@ TEST_F(SpiderWindowTest, StartReadsCancelWhileACrawlRunsAndCancelsIt) {
     ASSERT_EQ(control<QPushButton>(s, gui::kSearchButton)->text(), "Cancel");
     // While the crawl runs the lists are drawn at a pace, not at each row.
     for (Which which : {Which::kLinks, Which::kFiles}) {
-        EXPECT_FALSE(w->view(which)->viewport()->updatesEnabled());
+        EXPECT_FALSE(w->view(which)->updatesEnabled());
     }
     QTest::qWait(100);
     ASSERT_EQ(ended.count(), 0);
@@ -410,7 +410,7 @@ TEST_F(SpiderWindowTest, StartReadsCancelWhileACrawlRunsAndCancelsIt) {
     EXPECT_EQ(ended[0][0].toInt(), static_cast<int>(app::JobOutcome::kCancelled));
     EXPECT_EQ(start_button(w)->text(), "Start");
     for (Which which : {Which::kLinks, Which::kFiles}) {
-        EXPECT_TRUE(w->view(which)->viewport()->updatesEnabled());
+        EXPECT_TRUE(w->view(which)->updatesEnabled());
     }
     EXPECT_FALSE(app::job_running());
 
