@@ -47,7 +47,7 @@ enum SpiderControl : int {
     kLinkList = 1649,
     kFileList = 1620,
     kKeywordsButton = 2018,
-    kSpiderHelpButton = 2019,
+    kSpiderHelpButton = 2032,  // no topic of its own: the window's
     kSpiderStatusBar = 2022,
     kSpiderToolBar = 2023,
 };
