@@ -1,6 +1,6 @@
-// The client's whole read path against any answer: a peer on 127.0.0.1
-// sends the input as the server's answer, one byte per send, and closes. It
-// is fetched directly while the client reads along; then downloaded through
+// The client's whole read path against any answer, on the HTTP/1.0 wire: a
+// peer on 127.0.0.1 sends the input as the server's answer, one byte per
+// send, and closes. It is fetched directly while the client reads along; then downloaded through
 // a SOCKS5 proxy and fetched through a SOCKS4 proxy while the client holds
 // off reading until the peer has sent it all and closed (or cannot send
 // more), so that what is left after the close is read too. The peer plays
@@ -196,6 +196,11 @@ std::string read_file(const char* name) {
 
 void fetch(Way way, std::string_view answer) {
     net::http_init(&loop(), "Fuzz", nullptr);
+    // The read path of the HTTP/1.0 wire, one request per connection, whose
+    // answers end at the close: kept connections frame their answers more
+    // strictly (a stray CR in the header fails them), and the http_answer
+    // target reads those.
+    net::http_set_keepalive(false);
     // The peer closes after its last byte: the client needs no watchdog to
     // end, and a time-out is a finding.
     net::http_set_tick(1000);
