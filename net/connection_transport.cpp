@@ -23,14 +23,10 @@ namespace net {
 namespace {
 
 constexpr std::size_t kMaxHost = 1024;
-// Reads per message while what the peer sent before it closed is read: the
-// rest of a page in one turn, and a long download still lets the other
-// connections have theirs.
-constexpr int kDrainReadsPerMessage = 64;
-// Reads per readiness message of a kept connection's answer: what waits is
-// read in one turn (a page is a few of them), as the peer's close would let
-// it be; a long download still gives the other connections their turns.
-constexpr int kKeptReadsPerMessage = 16;
+// Pieces of kReadSize bytes that one read of the socket may bring: a page
+// in one read, and a turn of the loop per read, so that a long download
+// still lets the other connections have theirs.
+constexpr std::size_t kPiecesPerRead = 64;
 // The header block of a page kept up to its body limit may add this much.
 constexpr int64_t kMaxHeaderBlock = int64_t{64} << 10;
 
@@ -401,24 +397,13 @@ void keep_connection(HttpConnection* c) {
     c->socket = -1;
 }
 
-// One read of at most 252 bytes, and what it brought: the negotiation's
+// One piece of at most 252 bytes, and what it brought: the negotiation's
 // reply first, then the answer, to memory or to the download's file. The
-// end of the stream, the byte limit or a failure completes the connection.
-ReadResult one_read(HttpConnection* c) {
+// byte limit or a failure completes the connection, as does the answer's
+// end; `last` says whether the socket's read held more after this piece,
+// which a kept connection must not carry into its next answer.
+ReadResult take_piece(HttpConnection* c, std::string_view data, bool last) {
     Client& cl = client();
-    char buffer[kReadSize];
-    const ssize_t n = ::recv(c->socket, buffer, sizeof buffer, 0);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadResult::WouldBlock;
-    if (n <= 0 && retry_on_fresh(c)) return ReadResult::Ended;
-    if (n < 0) return read_failed(c, errno);
-    if (n == 0) {
-        finish(c);
-        return ReadResult::Ended;
-    }
-    cl.registry.total_received += n;
-    c->flags &= static_cast<uint16_t>(~HF_TIMEOUT);
-    c->ticks = 0;
-    std::string_view data(buffer, static_cast<std::size_t>(n));
     if (socks_negotiating(c->socks)) {
         const SocksOutcome outcome = socks_receive(c->socks, cl.settings.request, data);
         data.remove_prefix(outcome.used);
@@ -435,7 +420,7 @@ ReadResult one_read(HttpConnection* c) {
     const bool head = (c->flags & HF_HEAD) != 0 || c->ranged_probe;
     const bool whole = c->keep_alive ? c->headers_complete && (head || c->reader.framing_done)
                                      : answer_whole(*c, body_bytes(*c), head);
-    if (whole) keep_connection(c);
+    if (whole && last) keep_connection(c);
     if (whole || (c->byte_limit > 0 && c->received > c->byte_limit) || past_body_limit(*c)) {
         finish(c);
         return ReadResult::Ended;
@@ -443,26 +428,53 @@ ReadResult one_read(HttpConnection* c) {
     return ReadResult::More;
 }
 
-// What the peer sent before it closed is read to its end, a bounded number
-// of reads per message; the rest follows as a message of its own, so that
-// the loop and the other connections go on meanwhile.
+// One read of the socket, taken in pieces of at most 252 bytes: the
+// pieces are what progress, limits and the answer's framing see, while
+// the kernel is asked once for all that waits (a page is a few kilobytes;
+// asking 252 bytes at a time made the system calls the crawl's main cost).
+// The end of the stream completes the connection.
+ReadResult one_read(HttpConnection* c) {
+    Client& cl = client();
+    char buffer[kReadSize * kPiecesPerRead];
+    const ssize_t n = ::recv(c->socket, buffer, sizeof buffer, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadResult::WouldBlock;
+    if (n <= 0 && retry_on_fresh(c)) return ReadResult::Ended;
+    if (n < 0) return read_failed(c, errno);
+    if (n == 0) {
+        finish(c);
+        return ReadResult::Ended;
+    }
+    cl.registry.total_received += n;
+    c->flags &= static_cast<uint16_t>(~HF_TIMEOUT);
+    c->ticks = 0;
+    std::string_view rest(buffer, static_cast<std::size_t>(n));
+    while (!rest.empty()) {
+        const std::string_view piece = rest.substr(0, kReadSize);
+        rest.remove_prefix(piece.size());
+        const ReadResult taken = take_piece(c, piece, rest.empty());
+        if (taken != ReadResult::More) return taken;
+    }
+    return ReadResult::More;
+}
+
+// What the peer sent before it closed is read to its end, a read per
+// message; the rest follows as a message of its own, so that the loop and
+// the other connections go on meanwhile.
 void drain(HttpConnection* c) {
     Client& cl = client();
     const int socket = c->socket;
-    for (int i = 0; i < kDrainReadsPerMessage; ++i) {
-        switch (one_read(c)) {
-            case ReadResult::More:
-                continue;
-            case ReadResult::WouldBlock:
-                // The end has not arrived after all: the loop tells when it does.
-                watch(c, kSocketMessage, platform::FD_READ | platform::FD_CLOSE);
-                return;
-            case ReadResult::Ended:
-                return;
-        }
+    switch (one_read(c)) {
+        case ReadResult::More:
+            cl.loop->post(cl.window.get(), kSocketMessage, static_cast<uintptr_t>(socket),
+                          platform::select_lparam(platform::FD_CLOSE, 0));
+            return;
+        case ReadResult::WouldBlock:
+            // The end has not arrived after all: the loop tells when it does.
+            watch(c, kSocketMessage, platform::FD_READ | platform::FD_CLOSE);
+            return;
+        case ReadResult::Ended:
+            return;
     }
-    cl.loop->post(cl.window.get(), kSocketMessage, static_cast<uintptr_t>(socket),
-                  platform::select_lparam(platform::FD_CLOSE, 0));
 }
 
 void peer_closed(HttpConnection* c) {
@@ -556,9 +568,6 @@ void on_socket_message(uintptr_t wparam, intptr_t lparam) {
         move(c, TransportEvent::Readable);
         if (c->state == CS_DRAIN) {
             drain(c);
-        } else if (c->keep_alive && c->state == CS_RECEIVE) {
-            for (int i = 0; i < kKeptReadsPerMessage && one_read(c) == ReadResult::More; ++i) {
-            }
         } else {
             one_read(c);
         }

@@ -178,18 +178,30 @@ TEST_F(KeepAliveTest, AReusedConnectionClosedAtItsRequestIsRetriedOnceUnlessAPos
 }
 
 TEST_F(KeepAliveTest, BytesPastAnAnswerNeverBecomeTheNextPage) {
-    FixtureServer server;
-    server.keep_connections(KeepMode::Keep);
-    server.route("/a",
-                 FixtureServer::answer11(200, "hello") + FixtureServer::answer11(200, "EVIL"));
-    server.route("/b", FixtureServer::answer11(200, "<html>b</html>"));
-    const Outcome a = get(server.url("/a"));
-    EXPECT_EQ(a.flags, net::HF_OK);
-    EXPECT_EQ(a.body, "hello");
-    const Outcome b = get(server.url("/b"));
-    EXPECT_EQ(b.flags, net::HF_OK);
-    EXPECT_EQ(b.body, "<html>b</html>");
-    EXPECT_EQ(server.connections(), 2);
+    // The socket is read in pieces of kReadSize bytes: extra bytes inside
+    // the answer's last piece, and extra bytes that begin exactly where a
+    // piece ends (the answer itself ends on the piece's boundary).
+    auto sized = [](std::size_t total) {
+        std::string body;
+        while (FixtureServer::answer11(200, body).size() < total) body += 'x';
+        return body;
+    };
+    const std::vector<std::string> firsts = {"hello", sized(net::kReadSize),
+                                             sized(3 * net::kReadSize)};
+    for (const std::string& first : firsts) {
+        FixtureServer server;
+        server.keep_connections(KeepMode::Keep);
+        server.route("/a",
+                     FixtureServer::answer11(200, first) + FixtureServer::answer11(200, "EVIL"));
+        server.route("/b", FixtureServer::answer11(200, "<html>b</html>"));
+        const Outcome a = get(server.url("/a"));
+        EXPECT_EQ(a.flags, net::HF_OK) << first.size();
+        EXPECT_EQ(a.body, first);
+        const Outcome b = get(server.url("/b"));
+        EXPECT_EQ(b.flags, net::HF_OK) << first.size();
+        EXPECT_EQ(b.body, "<html>b</html>");
+        EXPECT_EQ(server.connections(), 2) << first.size();
+    }
 }
 
 TEST_F(KeepAliveTest, FramingsThatCannotBeTrustedFailClearly) {
