@@ -39,6 +39,7 @@ class SpiderOwner : public crawl::CrawlOwner {
     void Crawl_Finished() override;
     int Max_Connections() override;
     bool Wants_Link_Context() override { return false; }
+    bool Harvest_Apart() override { return true; }
     void Page_Skipped(const crawl::CrawlPage& page, crawl::SkipReason reason) override;
     crawl::HostPolicy Host_Policy() override;
 

@@ -1,5 +1,6 @@
 #include "core/t_string.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -356,7 +357,8 @@ void ByteBuffer::Set_Write_Pos(int32_t pos) {
 
 namespace {
 
-int32_t live_count = 0;
+// Texts are made on the harvest worker's thread too.
+std::atomic<int32_t> live_count{0};
 char* format_buffer = nullptr;
 int32_t format_size = 0;
 

@@ -85,6 +85,11 @@ class CrawlOwner {
     // without rules says no: a link then carries no copy of its page, which
     // would otherwise double with every level of depth.
     virtual bool Wants_Link_Context() { return true; }
+    // Whether the crawl may tokenize this owner's pages on a thread of its
+    // own while transfers go on; their links still reach the owner on the
+    // loop's thread, in page order, a little later. Only for an owner that
+    // wants no link context and no Link_Skipped.
+    virtual bool Harvest_Apart() { return false; }
     // Asked once as a crawl starts.
     virtual HostPolicy Host_Policy() { return {}; }
 };

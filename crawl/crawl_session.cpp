@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "core/log.h"
 #include "crawl/ignore_store.h"
 #include "crawl/page_harvest.h"
+#include "crawl/page_limit.h"
 #include "net/http_client.h"
 #include "net/http_response.h"
 #include "platform/notifier.h"
@@ -22,6 +24,15 @@ namespace {
 std::atomic<bool> stop_flag{false};
 ConnectionStatusHook status_hook = nullptr;
 
+// Counts a harvest in progress for as long as it runs (see report_failure).
+struct Harvesting {
+    explicit Harvesting(int& n) : count(n) { ++count; }
+    Harvesting(const Harvesting&) = delete;
+    Harvesting& operator=(const Harvesting&) = delete;
+    ~Harvesting() { --count; }
+    int& count;
+};
+
 // Step numbers of the critical error message for the operations that are
 // not numbered by their steps.
 constexpr int kStepStartCrawl = 10;
@@ -30,6 +41,7 @@ constexpr int kStepRunCrawl = 12;
 constexpr int kStepDispatch = 13;
 constexpr int kStepPageCompleted = 14;
 constexpr int kStepFinish = 15;
+constexpr int kStepHarvested = 16;
 
 constexpr int kMaxRedirects = 3;
 
@@ -168,6 +180,8 @@ bool CrawlClass::Start_Crawl(CrawlOwner* owner, const std::string& start_text, i
         scope_mode_ = scope_mode;
         scope_key_ = scope_key(scope_mode, start_text);
         held_failures_.clear();
+        ++crawl_serial_;
+        harvests_out_ = 0;
         max_depth_ = max_depth;
         refetched_ = 0;
         gate_.begin(owner != nullptr ? owner->Host_Policy() : HostPolicy{},
@@ -492,14 +506,49 @@ void CrawlClass::report_failure(const CrawlPage& page) {
 
 void CrawlClass::harvest_page(const CrawlPage& page, std::string_view body, uint32_t bits,
                               int64_t whole_length) {
-    struct Mark {
-        explicit Mark(int& n) : count(n) { ++count; }
-        Mark(const Mark&) = delete;
-        Mark& operator=(const Mark&) = delete;
-        ~Mark() { --count; }
-        int& count;
-    } mark(harvesting_);
+    if (hand_over(page, body, bits, whole_length)) return;
+    Harvesting mark(harvesting_);
     harvest_body(page, body, owner_, bits, this, whole_length);
+}
+
+bool CrawlClass::hand_over(const CrawlPage& page, std::string_view body, uint32_t bits,
+                           int64_t whole_length) {
+    if (owner_ == nullptr || !owner_->Harvest_Apart() || owner_->Wants_Link_Context()) return false;
+    // A page too large to harvest is turned away here, where it is reported.
+    if (std::max(static_cast<int64_t>(body.size()), whole_length) > page_limit()) return false;
+    if (harvests_out_ >= kMaxHarvestsInFlight) return false;
+    platform::MessageLoop* loop = net::http_loop();
+    if (loop == nullptr) return false;
+    if (!worker_)
+        worker_ = std::make_unique<HarvestWorker>([this](HarvestJob& job) { harvested(job); });
+    if (harvests_out_ == 0 && !worker_->watch(*loop)) return false;
+    auto job = std::make_unique<HarvestJob>();
+    job->crawl = crawl_serial_;
+    job->page = page;
+    job->body.assign(body);
+    job->bits = bits;
+    worker_->submit(std::move(job));
+    ++harvests_out_;
+    return true;
+}
+
+void CrawlClass::harvested(HarvestJob& job) {
+    try {
+        core::FaultGuard guard;
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        if (job.crawl != crawl_serial_) return;
+        --harvests_out_;
+        if (owner_ == nullptr) return;
+        if (job.harvested) {
+            Harvesting mark(harvesting_);
+            Dispatch_Links(owner_, job.stream, job.bits, this);
+        }
+        release_failures();
+        Dispatch_Pending(kDispatchPass);
+        if (owner_ != nullptr && may_finish()) Finish_Crawl();
+    } catch (...) {
+        report_critical_error(kSessionModule, kStepHarvested);
+    }
 }
 
 void CrawlClass::release_failures() {
@@ -512,7 +561,7 @@ void CrawlClass::release_failures() {
 }
 
 bool CrawlClass::may_finish() const {
-    return active_.empty() && (crawl_stopped() || !gate_.busy());
+    return active_.empty() && (crawl_stopped() || (!gate_.busy() && harvests_out_ == 0));
 }
 
 void CrawlClass::refuse(PoolPage page) {

@@ -2,8 +2,9 @@
 // knows in one of three ordered sets (pending, active, done), starts HTTP
 // transfers up to the owner's connection limit, and is driven entirely by
 // transfer completions: each completed page is harvested, moved to the done
-// set, and one more pending page is started. When no transfer is active any
-// more the session finishes and tells its owner.
+// set, and one more pending page is started. When no transfer is active and
+// no page is with the harvest worker any more the session finishes and
+// tells its owner.
 //
 // The sets are keyed by the page's address text; pending pages are served
 // nearest the start first, then in ascending address order, not in
@@ -24,6 +25,7 @@
 #include "crawl/crawl_owner.h"
 #include "crawl/crawl_page.h"
 #include "crawl/crawl_scope.h"
+#include "crawl/harvest_worker.h"
 #include "crawl/host_gate.h"
 #include "crawl/page_harvest.h"
 #include "crawl/pending_pages.h"
@@ -116,6 +118,13 @@ class CrawlClass : public FollowTarget {
     void report_failure(const CrawlPage& page);
     void harvest_page(const CrawlPage& page, std::string_view body, uint32_t bits,
                       int64_t whole_length);
+    // Hands the page to the harvest worker when its owner allows it and the
+    // worker keeps up; false: harvest it here and now.
+    bool hand_over(const CrawlPage& page, std::string_view body, uint32_t bits,
+                   int64_t whole_length);
+    // A page back from the worker: its links are dispatched as a page
+    // harvested here would have them.
+    void harvested(HarvestJob& job);
     void release_failures();
     // The crawl is over: nothing runs, and no page waits for its host.
     bool may_finish() const;
@@ -137,6 +146,9 @@ class CrawlClass : public FollowTarget {
     bool serving_ = false;  // the pending walk is starting the page it took
     std::vector<CrawlPage> held_failures_;
     HostGate gate_;
+    uint64_t crawl_serial_ = 0;     // pages back from an earlier crawl are dropped
+    std::size_t harvests_out_ = 0;  // this crawl's pages with the worker
+    std::unique_ptr<HarvestWorker> worker_;
     std::recursive_mutex lock_;
 };
 

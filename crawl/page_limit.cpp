@@ -1,11 +1,14 @@
 #include "crawl/page_limit.h"
 
+#include <atomic>
+
 namespace crawl {
 
 namespace {
 
-int64_t& limit() {
-    static int64_t bytes = kDefaultPageLimit;
+// Read by the harvest worker's thread too.
+std::atomic<int64_t>& limit() {
+    static std::atomic<int64_t> bytes{kDefaultPageLimit};
     return bytes;
 }
 

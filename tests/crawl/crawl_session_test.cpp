@@ -259,6 +259,87 @@ TEST_F(CrawlSessionTest, TheStopFlagLetsActiveTransfersFinishAndStartsNoMore) {
     EXPECT_EQ(s.Pending_Count(), 2u);
 }
 
+// What a crawl of owner asked of the server and told the owner, sorted:
+// pages harvested on the worker's thread reach the owner in another order.
+struct CrawlRecord {
+    std::vector<std::string> requested;
+    std::vector<std::string> found;  // "URL from SOURCE at DEPTH"
+    std::vector<std::string> asked;
+    bool operator==(const CrawlRecord&) const = default;
+};
+
+TEST_F(CrawlSessionTest, PagesHarvestedApartYieldWhatPagesHarvestedHereDo) {
+    // A tree of pages, one path to each (no page can be met closer to the
+    // start later), every page with a file and a link home.
+    for (int i = 0; i < 31; ++i) {
+        std::string links =
+            "<a href=/p0.html>home</a><a href=/f" + std::to_string(i) + ".mp3>f</a>";
+        for (int child : {2 * i + 1, 2 * i + 2}) {
+            links += "<a href=p" + std::to_string(child) + ".html>c</a><img src=i" +
+                     std::to_string(child) + ".gif>";
+        }
+        server_.route("/p" + std::to_string(i) + ".html", page(links));
+    }
+    auto run = [this](bool apart, int connections) {
+        RecordingOwner owner;
+        owner.context = !apart;
+        owner.apart = apart;
+        owner.max_connections = connections;
+        const std::size_t before = requested().size();
+        crawl::CrawlClass& s = crawl::CrawlClass::instance();
+        EXPECT_TRUE(s.Start_Crawl(&owner, server_.url("/"), crawl::kScopeNone, 3));
+        add("/p0.html");
+        s.Run_Crawl();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (owner.finished == 0 && std::chrono::steady_clock::now() < end) loop_.pump(20);
+        EXPECT_EQ(owner.finished, 1);
+        CrawlRecord r;
+        const std::vector<std::string> lines = requested();
+        r.requested.assign(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end());
+        for (const auto& f : owner.found)
+            r.found.push_back(f.url + " from " + f.source + " at " + std::to_string(f.depth));
+        for (const auto& a : owner.asked)
+            r.asked.push_back(a.url + " at " + std::to_string(a.depth));
+        for (auto* list : {&r.requested, &r.found, &r.asked}) std::sort(list->begin(), list->end());
+        return r;
+    };
+    for (int connections : {1, 20}) {
+        const CrawlRecord here = run(false, connections);
+        const CrawlRecord apart = run(true, connections);
+        EXPECT_EQ(here.requested.size(), 15u);  // depths 0 to 3
+        EXPECT_EQ(here.found.size(), 15u * 6);
+        EXPECT_TRUE(here == apart) << connections << " connections";
+    }
+}
+
+TEST_F(CrawlSessionTest, PagesWithTheWorkerAreDroppedWhenTheCrawlIsStoppedOrReplaced) {
+    server_.route("/a.html", page("<a href=x.html>x</a><a href=f.mp3>f</a>"));
+    server_.route("/b.html", page("<a href=y.html>y</a>"));
+    server_.route("/x.html", page("x"));
+    server_.route("/y.html", page("y"));
+    owner_.context = false;
+    owner_.apart = true;
+    owner_.max_connections = 1;
+    // The user's Cancel as the page arrives: it goes to the worker all the
+    // same, and the crawl ends without waiting for it.
+    owner_.on_arrival = [] { crawl::set_crawl_stop(true); };
+    ASSERT_TRUE(crawl({"/a.html"}));
+    EXPECT_EQ(owner_.finished, 1);
+    // A new crawl at once: the stopped crawl's page may come back during
+    // it, and must not reach it.
+    crawl::set_crawl_stop(false);
+    owner_.on_arrival = nullptr;
+    owner_.finished = 0;
+    owner_.found.clear();
+    ASSERT_TRUE(crawl({"/b.html"}));
+    loop_.pump(50);
+    std::vector<std::string> found;
+    for (const auto& f : owner_.found) found.push_back(f.url);
+    EXPECT_EQ(found, (std::vector<std::string>{server_.url("/y.html")}));
+    EXPECT_EQ(requested(), (std::vector<std::string>{"GET /a.html", "GET /b.html", "GET /y.html"}));
+    EXPECT_EQ(owner_.finished, 1);
+}
+
 TEST_F(CrawlSessionTest, AFailureInsideIsReportedAndTheSessionGoesOn) {
     server_.route("/a.html", page("a"));
     server_.route("/b.html", page("b"));

@@ -37,6 +37,7 @@ class RecordingOwner : public crawl::CrawlOwner {
     uint32_t Page_Arrived(const crawl::CrawlPage& page) override {
         arrived.push_back(seen(page));
         if (fail_on_arrival) throw core::tExc("owner failed", 0);
+        if (on_arrival) on_arrival();
         return bits;
     }
     void Page_Failed(const crawl::CrawlPage& page) override {
@@ -66,6 +67,8 @@ class RecordingOwner : public crawl::CrawlOwner {
         refused.push_back(std::string(crawl::skip_reason_name(reason)) + " " + page.Address_Text());
     }
     crawl::HostPolicy Host_Policy() override { return policy; }
+    bool Wants_Link_Context() override { return context; }
+    bool Harvest_Apart() override { return apart; }
 
     uint32_t bits = 0xFFFF;
     bool fail_on_arrival = false;
@@ -74,6 +77,9 @@ class RecordingOwner : public crawl::CrawlOwner {
     crawl::HostPolicy policy;
     std::function<bool(const crawl::CrawlPage&)> group;
     std::function<void()> on_finish;
+    std::function<void()> on_arrival;
+    bool context = true;
+    bool apart = false;  // with context false: pages go to the harvest worker
 
     std::vector<Seen> arrived;
     std::vector<Seen> failed;
