@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -16,6 +17,7 @@ namespace crawl {
 namespace {
 
 constexpr uint32_t kHarvestedMessage = 20101;
+constexpr int kWorkerNice = 19;
 
 }  // namespace
 
@@ -58,6 +60,10 @@ void HarvestWorker::submit(std::unique_ptr<HarvestJob> job) {
 
 void HarvestWorker::run() {
     ::pthread_setname_np(::pthread_self(), "harvest");
+    // The loop's thread and the servers it talks to are the crawl's critical
+    // path: the worker takes what they leave of the processors. Should it
+    // fall behind, the loop's thread harvests pages itself.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice);
     html::HtmlTokenizer tokenizer;
     for (;;) {
         std::unique_ptr<HarvestJob> job;

@@ -73,6 +73,7 @@ struct HarvestState {
     // What the page's relative links resolve against: the page's own
     // address, or its first <base href>.
     net::LinkUrl base;
+    std::string base_text;  // net::link_base of base
     bool base_set = false;
     int32_t harvested = 0;  // links written to the stream
     bool with_context = true;
@@ -111,12 +112,17 @@ std::string usable_address(std::string_view address) {
     auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
     while (!address.empty() && blank(address.front())) address.remove_prefix(1);
     while (!address.empty() && blank(address.back())) address.remove_suffix(1);
+    auto plain = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte != 0x7F;
+    };
+    // Nearly every address is plain: taken whole.
+    if (std::all_of(address.begin(), address.end(), plain)) return std::string(address);
     std::string out;
     out.reserve(address.size());
     for (char c : address) {
-        const auto byte = static_cast<unsigned char>(c);
         if (c == '\t' || c == '\n' || c == '\r') continue;
-        if (byte < 0x20 || byte == 0x7F) return {};
+        if (!plain(c)) return {};
         out += c;
     }
     return out;
@@ -138,8 +144,10 @@ void take_base(html::HtmlTokenizer& tokenizer, HarvestState& st) {
     st.base_set = true;
     const std::string href = usable_address(value.View());
     if (href.empty() || !fetched_scheme(href)) return;
-    const core::t_string absolute = net::resolve_link(st.base, href);
-    if (!absolute.Empty()) st.base.set(absolute.View());
+    const core::t_string absolute = net::resolve_from(st.base_text, href);
+    if (absolute.Empty()) return;
+    st.base.set(absolute.View());
+    st.base_text = net::link_base(st.base);
 }
 
 void harvest(const CrawlPage& page, core::ByteBuffer& stream, HarvestState& st,
@@ -161,7 +169,7 @@ void harvest(const CrawlPage& page, core::ByteBuffer& stream, HarvestState& st,
         }
         return;
     }
-    link.url.set(net::resolve_link(st.base, address).View());
+    link.url.set(net::resolve_from(st.base_text, address).View());
     // "http://" alone, or "http:///x": a web address without a host is
     // nothing a browser follows.
     if (!link.url.scheme().empty() && link.url.host().Empty()) return;
@@ -260,6 +268,7 @@ bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTok
     }
     HarvestState st;
     st.base = page.url;
+    st.base_text = net::link_base(st.base);
     st.with_context = with_context;
     std::string link_name;
     bool known = true;

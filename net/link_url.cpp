@@ -152,6 +152,7 @@ bool is_marked_post(std::string_view text) {
 }  // namespace
 
 void LinkUrl::set(std::string_view text) {
+    kind_ = kNotClassified;
     text = text.substr(0, text.find('\0'));
     if (is_marked_post(text)) {
         address_.Assign(text);
@@ -284,6 +285,13 @@ core::t_string LinkUrl::file_name() const {
 // address and the query where they are instead of joining them.
 link_type LinkUrl::classify(std::span<const LinkTypePattern> caller_table,
                             bool skip_builtin) const {
+    if (!caller_table.empty() || skip_builtin) return classify_text(caller_table, skip_builtin);
+    if (kind_ == kNotClassified) kind_ = classify_text({}, false);
+    return kind_;
+}
+
+link_type LinkUrl::classify_text(std::span<const LinkTypePattern> caller_table,
+                                 bool skip_builtin) const {
     std::string_view a = address_.View();
     std::string_view q = query_.View();
     if (names_mail_scheme(a) || names_mail_scheme(q)) return kLinkEmail;
@@ -303,24 +311,32 @@ void LinkUrl::write(core::ByteBuffer& stream) const {
 }
 
 void LinkUrl::read(core::ByteBuffer& stream) {
+    kind_ = kNotClassified;
     address_.Assign(stream.Read_Text());
     query_.Assign(stream.Read_Text());
 }
 
-core::t_string resolve_link(const LinkUrl& base, std::string_view reference) {
-    std::string base_text;
+std::string link_base(const LinkUrl& base) {
     if (std::optional<PostAddress> post = parse_post_address(base.address().View());
         post && post->has_marker) {
         // The links of a page that answered a POST are relative to its
         // target, named as a GET would name it: without the target's query.
-        base_text = post_destination(*post);
-        base_text.resize(std::min(base_text.find('?'), base_text.size()));
-    } else {
-        base_text = base.text().View();
+        std::string target = post_destination(*post);
+        target.resize(std::min(target.find('?'), target.size()));
+        return target;
     }
+    return std::string(base.text().View());
+}
+
+core::t_string resolve_link(const LinkUrl& base, std::string_view reference) {
+    return resolve_from(link_base(base), reference);
+}
+
+core::t_string resolve_from(std::string_view base_text, std::string_view reference) {
     if (!reference.empty() && reference.front() == '#') {
-        base_text.resize(std::min(base_text.find('#'), base_text.size()));
-        return {std::string_view(base_text + std::string(reference))};
+        std::string own(base_text.substr(0, std::min(base_text.find('#'), base_text.size())));
+        own += reference;
+        return {std::string_view(own)};
     }
     // Browsers read a backslash as "/" before the query of a web address.
     std::string ref(reference);

@@ -66,8 +66,15 @@ class LinkUrl {
     }
 
   private:
+    link_type classify_text(std::span<const LinkTypePattern> caller_table, bool skip_builtin) const;
+
+    // A crawl asks the built-in kind of every link several times; it is
+    // kept from the first answer until the text changes.
+    static constexpr link_type kNotClassified = -1;
+
     core::t_string address_;
     core::t_string query_;
+    mutable link_type kind_ = kNotClassified;
 };
 
 // A reference as a page wrote it, made absolute against the page's address
@@ -75,6 +82,11 @@ class LinkUrl {
 // before the query read as "/". A page that answered a POST stands for its
 // target. Empty when the base has no scheme.
 core::t_string resolve_link(const LinkUrl& base, std::string_view reference);
+// The text a page's relative links resolve against (what resolve_link
+// reads of base), and a reference resolved against it: a page's many links
+// need the base made only once.
+std::string link_base(const LinkUrl& base);
+core::t_string resolve_from(std::string_view base_text, std::string_view reference);
 
 // Where a user types an address: a non-empty text without "//" gets
 // "http://" in front; any other text is returned unchanged.

@@ -258,6 +258,19 @@ TEST(LinkUrl, Classify) {
         {"", net::kLinkOther},
     };
     for (const auto& c : cases) EXPECT_EQ(LinkUrl(c.text).classify(), c.type) << c.text;
+    // A link classified once and then given another text (or read from a
+    // stream, or asked with a table) is classified anew.
+    LinkUrl reused("http://h/a.mp3");
+    EXPECT_EQ(reused.classify(), net::kLinkAudio);
+    reused.set("http://h/b.html");
+    EXPECT_EQ(reused.classify(), net::kLinkPage);
+    core::t_string stream;
+    LinkUrl("http://h/c.jpeg").write(stream);
+    reused.read(stream);
+    EXPECT_EQ(reused.classify(), net::kLinkImage);
+    const std::array<net::LinkTypePattern, 2> table = {{{".jpeg", 7}, {"", 0}}};
+    EXPECT_EQ(reused.classify(table), 7);
+    EXPECT_EQ(reused.classify(), net::kLinkImage);
 }
 
 TEST(LinkUrl, ClassifyWithCallerTable) {
