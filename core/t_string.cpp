@@ -1,6 +1,5 @@
 #include "core/t_string.h"
 
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -357,8 +356,13 @@ void ByteBuffer::Set_Write_Pos(int32_t pos) {
 
 namespace {
 
-// Texts are made on the harvest worker's thread too.
-std::atomic<int32_t> live_count{0};
+// Texts are made on the harvest worker's thread too. Counted per thread: a
+// count both threads wrote at every text they make would keep one cache
+// line moving between the processors. The format buffer is then dropped
+// when the last text of the thread that dropped to none goes, a little
+// early or late when texts change threads, never while it is in use (it
+// is used under its lock).
+thread_local int32_t live_count = 0;
 char* format_buffer = nullptr;
 int32_t format_size = 0;
 

@@ -34,6 +34,9 @@ struct HarvestJob {
     CrawlPage page;
     std::string body;
     uint32_t bits = 0;  // Page_Arrived's dispatch bits
+    // The page's links, written as the stream of a harvest: one block that
+    // changes threads, where a list of links would hand the loop's thread
+    // many small blocks of the worker's heap to free.
     core::ByteBuffer stream;
     bool harvested = false;  // false: the harvest failed, no links
     HarvestJob();

@@ -77,6 +77,8 @@ struct HarvestState {
     bool base_set = false;
     int32_t harvested = 0;  // links written to the stream
     bool with_context = true;
+    // Links without context go here instead of the stream when given.
+    std::vector<CrawlPage>* links = nullptr;
     std::string preceding;
     OpenParts rows;
     OpenParts items;
@@ -183,14 +185,19 @@ void harvest(const CrawlPage& page, core::ByteBuffer& stream, HarvestState& st,
     if (id == html::kTagIMG && st.in_page_anchor && st.with_context) {
         append_page_record(link.link_context, kRecordAnchor, st.last_anchor);
     }
-    append_text_record(stream, kRecordBefore, st.preceding);
-    append_page_record(stream, kRecordAnchor, link);
     ++st.harvested;
-    st.preceding.clear();
-    if (link.url.classify() == net::kLinkPage) {
+    // Only an image's context names the anchor it stands in.
+    if (st.with_context && link.url.classify() == net::kLinkPage) {
         st.last_anchor = link;
         st.in_page_anchor = true;
     }
+    if (st.links != nullptr) {
+        st.links->push_back(std::move(link));
+        return;
+    }
+    append_text_record(stream, kRecordBefore, st.preceding);
+    append_page_record(stream, kRecordAnchor, link);
+    st.preceding.clear();
 }
 
 std::string file_name_or_no_title(const std::string& address) {
@@ -198,33 +205,59 @@ std::string file_name_or_no_title(const std::string& address) {
     return name.Empty() ? std::string(kNoTitle) : std::string(name.View());
 }
 
-// One (text, link) pair of the stream; false when the stream is spent.
-// The stream's contents end at its write position (it is made with room).
-bool read_pair(core::ByteBuffer& stream, std::string& text, CrawlPage& link) {
-    bool got_link = false;
-    const int32_t end = stream.Write_Pos();
-    while (!got_link && stream.Read_Pos() <= end - 8) {
-        const int32_t type = stream.Read_Int();
-        const int32_t length = stream.Read_Int();
-        const int32_t start = stream.Read_Pos();
-        if (length < 0 || length > end - start) {
-            stream.Set_Read_Pos(end);
-            return false;
-        }
-        if (type == kRecordBefore) {
-            text = stream.Read_Text();
-        } else if (type == kRecordAnchor) {
-            read_page(stream, link);
-            got_link = true;
-        }
-        stream.Set_Read_Pos(start + length);
-    }
-    return got_link;
-}
+// The harvested links in page order, each with the text before it: read
+// back from the stream, or taken from a list of links without context.
+class StreamLinks {
+  public:
+    explicit StreamLinks(core::ByteBuffer& stream) : stream_(stream) { stream_.Set_Read_Pos(0); }
 
-bool exhausted(const core::ByteBuffer& stream) {
-    return stream.Read_Pos() > stream.Write_Pos() - 8;
-}
+    // One (text, link) pair of the stream; false when the stream is spent.
+    // The stream's contents end at its write position (it is made with room).
+    bool next(std::string& text, CrawlPage& link) {
+        bool got_link = false;
+        const int32_t end = stream_.Write_Pos();
+        while (!got_link && stream_.Read_Pos() <= end - 8) {
+            const int32_t type = stream_.Read_Int();
+            const int32_t length = stream_.Read_Int();
+            const int32_t start = stream_.Read_Pos();
+            if (length < 0 || length > end - start) {
+                stream_.Set_Read_Pos(end);
+                return false;
+            }
+            if (type == kRecordBefore) {
+                text = stream_.Read_Text();
+            } else if (type == kRecordAnchor) {
+                read_page(stream_, link);
+                got_link = true;
+            }
+            stream_.Set_Read_Pos(start + length);
+        }
+        return got_link;
+    }
+
+    bool spent() const { return stream_.Read_Pos() > stream_.Write_Pos() - 8; }
+
+  private:
+    core::ByteBuffer& stream_;
+};
+
+class ListedLinks {
+  public:
+    explicit ListedLinks(std::vector<CrawlPage>& links) : links_(links) {}
+
+    bool next(std::string& text, CrawlPage& link) {
+        if (spent()) return false;
+        text.clear();
+        link = std::move(links_[next_++]);
+        return true;
+    }
+
+    bool spent() const { return next_ >= links_.size(); }
+
+  private:
+    std::vector<CrawlPage>& links_;
+    std::size_t next_ = 0;
+};
 
 // Group_Continues for a link, with the texts around it when the owner wants
 // them: true when the link is absorbed into the current link's group.
@@ -252,10 +285,57 @@ void dispatch(CrawlOwner* owner, FollowTarget* follow, CrawlPage& link, const st
     }
 }
 
-}  // namespace
+template <class Links>
+bool dispatch_links(CrawlOwner* owner, Links links, uint32_t bits, FollowTarget* follow) {
+    std::string before;
+    std::string after;
+    std::string text;
+    CrawlPage current;
+    bool have_current = false;
+    bool current_wanted = false;  // its group answer was false: it is reported
+    while (links.next(text, current)) {
+        before += text;
+        have_current = true;
+        current_wanted = !owner->Group_Continues(current);
+        if (current_wanted || links.spent()) break;
+    }
+    if (!have_current) return true;
 
-bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTokenizer& tokenizer,
-                  int64_t body_length, bool with_context, CrawlOwner* skipped_to) {
+    CrawlPage link;
+    while (!links.spent()) {
+        bool read_any = false;
+        bool link_wanted = false;
+        // The link moved on below is filled anew here.
+        while (links.next(text, link)) {  // NOLINT(bugprone-use-after-move)
+            read_any = true;
+            after += text;
+            link_wanted = !offer(owner, link, before, after);
+            if (link_wanted) break;
+        }
+        if (current_wanted) dispatch(owner, follow, current, before, after, bits);
+        before = after;
+        after.clear();
+        if (!read_any) {
+            current_wanted = false;
+            break;
+        }
+        current = std::move(link);
+        current_wanted = link_wanted;
+    }
+    // Each link's own preceding text reaches the owner's group answer with
+    // the link after it (that answer comes before the link is dispatched).
+    // The last link has none after it: it is offered once more with its own
+    // texts, or a page gate would judge it by the text before the link
+    // before it (and take a link after its end, or miss a last link right
+    // after its start).
+    if (current_wanted) current_wanted = !offer(owner, current, before, after);
+    if (current_wanted) dispatch(owner, follow, current, before, after, bits);
+    return true;
+}
+
+bool process_page(const CrawlPage& page, core::ByteBuffer& stream, std::vector<CrawlPage>* links,
+                  html::HtmlTokenizer& tokenizer, int64_t body_length, bool with_context,
+                  CrawlOwner* skipped_to) {
     if (body_length > page_limit()) {
         const std::string address = page.Address_Text();
         const std::string source(page.source.raw_text(true).View());
@@ -270,6 +350,7 @@ bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTok
     st.base = page.url;
     st.base_text = net::link_base(st.base);
     st.with_context = with_context;
+    st.links = links;
     std::string link_name;
     bool known = true;
     while (!tokenizer.at_end()) {
@@ -340,53 +421,29 @@ bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTok
     return true;
 }
 
+}  // namespace
+
+bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTokenizer& tokenizer,
+                  int64_t body_length, bool with_context, CrawlOwner* skipped_to) {
+    return process_page(page, stream, nullptr, tokenizer, body_length, with_context, skipped_to);
+}
+
+bool Process_Page(const CrawlPage& page, std::vector<CrawlPage>& links,
+                  html::HtmlTokenizer& tokenizer, int64_t body_length, CrawlOwner* skipped_to) {
+    core::ByteBuffer unused;
+    return process_page(page, unused, &links, tokenizer, body_length, false, skipped_to);
+}
+
 bool Dispatch_Links(CrawlOwner* owner, core::ByteBuffer& stream, uint32_t bits,
                     FollowTarget* follow) {
     if (owner == nullptr) return true;
-    stream.Set_Read_Pos(0);
-    std::string before;
-    std::string after;
-    std::string text;
-    CrawlPage current;
-    bool have_current = false;
-    bool current_wanted = false;  // its group answer was false: it is reported
-    while (read_pair(stream, text, current)) {
-        before += text;
-        have_current = true;
-        current_wanted = !owner->Group_Continues(current);
-        if (current_wanted || exhausted(stream)) break;
-    }
-    if (!have_current) return true;
+    return dispatch_links(owner, StreamLinks(stream), bits, follow);
+}
 
-    CrawlPage link;
-    while (!exhausted(stream)) {
-        bool read_any = false;
-        bool link_wanted = false;
-        while (read_pair(stream, text, link)) {
-            read_any = true;
-            after += text;
-            link_wanted = !offer(owner, link, before, after);
-            if (link_wanted) break;
-        }
-        if (current_wanted) dispatch(owner, follow, current, before, after, bits);
-        before = after;
-        after.clear();
-        if (!read_any) {
-            current_wanted = false;
-            break;
-        }
-        current = std::move(link);
-        current_wanted = link_wanted;
-    }
-    // Each link's own preceding text reaches the owner's group answer with
-    // the link after it (that answer comes before the link is dispatched).
-    // The last link has none after it: it is offered once more with its own
-    // texts, or a page gate would judge it by the text before the link
-    // before it (and take a link after its end, or miss a last link right
-    // after its start).
-    if (current_wanted) current_wanted = !offer(owner, current, before, after);
-    if (current_wanted) dispatch(owner, follow, current, before, after, bits);
-    return true;
+bool Dispatch_Links(CrawlOwner* owner, std::vector<CrawlPage>& links, uint32_t bits,
+                    FollowTarget* follow) {
+    if (owner == nullptr) return true;
+    return dispatch_links(owner, ListedLinks(links), bits, follow);
 }
 
 bool harvest_body(const CrawlPage& page, std::string_view body, CrawlOwner* owner, uint32_t bits,
@@ -394,11 +451,13 @@ bool harvest_body(const CrawlPage& page, std::string_view body, CrawlOwner* owne
     html::HtmlTokenizer tokenizer;
     const auto length = std::max(static_cast<int64_t>(body.size()), whole_length);
     if (length <= page_limit()) tokenizer.set_text(body);
-    core::ByteBuffer stream(kHarvestStreamStep, kHarvestStreamStep);
-    const bool with_context = owner == nullptr || owner->Wants_Link_Context();
-    if (!Process_Page(page, stream, tokenizer, length, with_context, owner)) {
-        return false;
+    if (owner != nullptr && !owner->Wants_Link_Context()) {
+        std::vector<CrawlPage> links;
+        if (!Process_Page(page, links, tokenizer, length, owner)) return false;
+        return Dispatch_Links(owner, links, bits, follow);
     }
+    core::ByteBuffer stream(kHarvestStreamStep, kHarvestStreamStep);
+    if (!Process_Page(page, stream, tokenizer, length, true, owner)) return false;
     return Dispatch_Links(owner, stream, bits, follow);
 }
 

@@ -1,14 +1,16 @@
 // Harvesting the links of a fetched page. Process_Page walks the page's
 // tokens and writes every anchor, image and frame as a new page one level
-// deeper into a stream, each after the plain text that stood before it;
-// Dispatch_Links reads the stream back in page order, gives each link the
-// text before and after it, and hands it to the owner (and, when the owner
-// wants links followed and the link is in scope, to the follow target's
-// fetch). harvest_body does both for one page body.
+// deeper into a stream, each after the plain text that stood before it (or,
+// for an owner that wants no context, into a plain list of links);
+// Dispatch_Links reads them back in page order, gives each link the text
+// before and after it, and hands it to the owner (and, when the owner wants
+// links followed and the link is in scope, to the follow target's fetch).
+// harvest_body does both for one page body.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "core/t_string.h"
 #include "crawl/crawl_owner.h"
@@ -60,12 +62,20 @@ bool harvest_body(const CrawlPage& page, std::string_view body, CrawlOwner* owne
 // to skipped_to's Link_Skipped, when given, and nowhere else.
 bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTokenizer& tokenizer,
                   int64_t body_length, bool with_context = true, CrawlOwner* skipped_to = nullptr);
+// The same for links without context, into a list: no stream to write and
+// read back.
+bool Process_Page(const CrawlPage& page, std::vector<CrawlPage>& links,
+                  html::HtmlTokenizer& tokenizer, int64_t body_length,
+                  CrawlOwner* skipped_to = nullptr);
 
 // bits are the dispatch bits of Page_Arrived. Links to be followed go to
 // follow's Start_Fetch. The last link of a page is dispatched too, with an
 // empty after text, once the owner's Group_Continues has seen it with its
 // own texts and kept it.
 bool Dispatch_Links(CrawlOwner* owner, core::ByteBuffer& stream, uint32_t bits,
+                    FollowTarget* follow = nullptr);
+// The same for a list of links without context (the list is spent).
+bool Dispatch_Links(CrawlOwner* owner, std::vector<CrawlPage>& links, uint32_t bits,
                     FollowTarget* follow = nullptr);
 
 }  // namespace crawl

@@ -64,37 +64,43 @@ class HarvestTest : public test_support::DataDirTest {
 };
 
 TEST_F(HarvestTest, LinksAreNamedAndMadeAbsolute) {
-    harvest(
-        "<html><a href=\"song.mp3\">My <b>Song</b></a>"
-        "<a href='/empty.html'></a>"
-        "<img src=\"pics/cover.jpg\" alt=\"Cover\">"
-        "<img src=\"http://other.test/art/front.gif\">"
-        "<frame src=\"frames/left.html\">"
-        "<frame src=\"http://other.test/\">"
-        "<a href=\"http://far.test/x.html\">last</a></html>");
-    struct Row {
-        std::string name;
-        std::string url;
-        int32_t tag;
-    };
-    const Row expected[] = {
-        {"My Song", "http://site.test/music/song.mp3", 10},
-        {"No Title", "http://site.test/empty.html", 10},
-        {"Cover", "http://site.test/music/pics/cover.jpg", 32},
-        {"front.gif", "http://other.test/art/front.gif", 32},
-        {"left.html", "http://site.test/music/frames/left.html", 68},
-        {"No Title", "http://other.test/", 68},
-        {"last", "http://far.test/x.html", 10},
-    };
-    ASSERT_EQ(owner_.found.size(), std::size(expected));
-    for (std::size_t i = 0; i < std::size(expected); ++i) {
-        const auto& s = owner_.found[i];
-        EXPECT_EQ(s.name, expected[i].name) << i;
-        EXPECT_EQ(s.url, expected[i].url) << i;
-        EXPECT_EQ(s.tag, expected[i].tag) << i;
-        EXPECT_EQ(s.source, kPageUrl);
-        EXPECT_EQ(s.depth, 1);
-        EXPECT_EQ(s.flags & crawl::kLinkAddedByOwner, 0u);
+    // An owner without context gets its links through a list instead of
+    // the stream: the same links.
+    for (bool context : {true, false}) {
+        owner_.context = context;
+        owner_.found.clear();
+        harvest(
+            "<html><a href=\"song.mp3\">My <b>Song</b></a>"
+            "<a href='/empty.html'></a>"
+            "<img src=\"pics/cover.jpg\" alt=\"Cover\">"
+            "<img src=\"http://other.test/art/front.gif\">"
+            "<frame src=\"frames/left.html\">"
+            "<frame src=\"http://other.test/\">"
+            "<a href=\"http://far.test/x.html\">last</a></html>");
+        struct Row {
+            std::string name;
+            std::string url;
+            int32_t tag;
+        };
+        const Row expected[] = {
+            {"My Song", "http://site.test/music/song.mp3", 10},
+            {"No Title", "http://site.test/empty.html", 10},
+            {"Cover", "http://site.test/music/pics/cover.jpg", 32},
+            {"front.gif", "http://other.test/art/front.gif", 32},
+            {"left.html", "http://site.test/music/frames/left.html", 68},
+            {"No Title", "http://other.test/", 68},
+            {"last", "http://far.test/x.html", 10},
+        };
+        ASSERT_EQ(owner_.found.size(), std::size(expected));
+        for (std::size_t i = 0; i < std::size(expected); ++i) {
+            const auto& s = owner_.found[i];
+            EXPECT_EQ(s.name, expected[i].name) << i;
+            EXPECT_EQ(s.url, expected[i].url) << i;
+            EXPECT_EQ(s.tag, expected[i].tag) << i;
+            EXPECT_EQ(s.source, kPageUrl);
+            EXPECT_EQ(s.depth, 1);
+            EXPECT_EQ(s.flags & crawl::kLinkAddedByOwner, 0u);
+        }
     }
 }
 
@@ -116,16 +122,22 @@ TEST_F(HarvestTest, TextsBeforeAndAfterEachLink) {
 }
 
 TEST_F(HarvestTest, TableAndListFlags) {
-    harvest(
-        "<ul><li><table><tr><td><a href=in.html>in</a></td></tr></table></li></ul>"
-        "<table><tr><td><a href=row.html>row</a></td></tr></table>"
-        "<li><a href=item.html>item</a></li>"
-        "<a href=out.html>out</a>");
-    ASSERT_EQ(owner_.found.size(), 4u);
-    EXPECT_EQ(owner_.found[0].flags, 0x03u);
-    EXPECT_EQ(owner_.found[1].flags, 0x01u);
-    EXPECT_EQ(owner_.found[2].flags, 0x02u);
-    EXPECT_EQ(owner_.found[3].flags, 0x00u);
+    for (bool context : {true, false}) {
+        owner_.context = context;
+        owner_.found.clear();
+        harvest(
+            "<ul><li><table><tr><td><a href=in.html>in</a></td></tr></table></li></ul>"
+            "<table><tr><td><a href=row.html>row</a></td></tr></table>"
+            "<li><a href=item.html>item</a></li>"
+            "<a href=out.html>out</a>");
+        ASSERT_EQ(owner_.found.size(), 4u);
+        EXPECT_EQ(owner_.found[0].flags, 0x03u);
+        EXPECT_EQ(owner_.found[1].flags, 0x01u);
+        EXPECT_EQ(owner_.found[2].flags, 0x02u);
+        EXPECT_EQ(owner_.found[3].flags, 0x00u);
+        // Without context a link carries no records.
+        EXPECT_EQ(owner_.found[0].page.link_context.Write_Pos() == 0, !context);
+    }
 }
 
 TEST_F(HarvestTest, RowsAndItemsEndWhereHtmlEndsThem) {
@@ -241,17 +253,20 @@ TEST_F(HarvestTest, LinksGoWhereABrowserGoes) {
         {kPageUrl, "<a href=\"http://\">", nullptr, nullptr},
     };
     for (const Row& r : rows) {
-        owner_.found.clear();
-        owner_.skipped.clear();
-        harvest(r.markup, 0xFFFF, page_at(r.page_url));
-        std::vector<std::string> want_found;
-        if (r.found != nullptr) want_found.emplace_back(r.found);
-        EXPECT_EQ(found_urls(), want_found) << r.markup;
-        std::vector<std::string> skipped;
-        for (const auto& k : owner_.skipped) skipped.push_back(k.url);
-        std::vector<std::string> want_skipped;
-        if (r.skipped != nullptr) want_skipped.emplace_back(r.skipped);
-        EXPECT_EQ(skipped, want_skipped) << r.markup;
+        for (bool context : {true, false}) {
+            owner_.context = context;
+            owner_.found.clear();
+            owner_.skipped.clear();
+            harvest(r.markup, 0xFFFF, page_at(r.page_url));
+            std::vector<std::string> want_found;
+            if (r.found != nullptr) want_found.emplace_back(r.found);
+            EXPECT_EQ(found_urls(), want_found) << r.markup;
+            std::vector<std::string> skipped;
+            for (const auto& k : owner_.skipped) skipped.push_back(k.url);
+            std::vector<std::string> want_skipped;
+            if (r.skipped != nullptr) want_skipped.emplace_back(r.skipped);
+            EXPECT_EQ(skipped, want_skipped) << r.markup;
+        }
     }
 }
 
