@@ -1,5 +1,6 @@
 #include "crawl/crawl_page.h"
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <utility>
@@ -13,10 +14,11 @@ namespace {
 
 // The processor clock is a system call here, and a page's harvest makes a
 // page for every link: the reading is taken once per completed transfer.
-uint32_t clock_reading = 0;
+// Pages are made on the harvest worker's thread too.
+std::atomic<uint32_t> clock_reading{0};
 
 uint32_t clock_now() {
-    return clock_reading;
+    return clock_reading.load(std::memory_order_relaxed);
 }
 
 core::PoolOf<CrawlPage>& page_pool() {
@@ -27,7 +29,7 @@ core::PoolOf<CrawlPage>& page_pool() {
 }  // namespace
 
 void read_page_clock() {
-    clock_reading = static_cast<uint32_t>(std::clock());
+    clock_reading.store(static_cast<uint32_t>(std::clock()), std::memory_order_relaxed);
 }
 
 CrawlPage::CrawlPage() : created(clock_now()) {}

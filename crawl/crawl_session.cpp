@@ -525,6 +525,8 @@ bool CrawlClass::hand_over(const CrawlPage& page, std::string_view body, uint32_
     auto job = std::make_unique<HarvestJob>();
     job->crawl = crawl_serial_;
     job->page = page;
+    // The worker has no business with the transfer, which ends meanwhile.
+    job->page.connection = nullptr;
     job->body.assign(body);
     job->bits = bits;
     worker_->submit(std::move(job));
