@@ -11,15 +11,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
-#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
+#include "bench/loop_meter.h"
 #include "gui/main_page.h"
 #include "project/project_node.h"
 
@@ -64,46 +63,25 @@ void settle(QWidget& w) {
 // once per turn until it returns false; in milliseconds.
 template <typename Feed>
 double longest_gap(QWidget& shown, Feed feed) {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.nsecsElapsed();
-    qint64 longest = 0;
-    struct {
-        bool done = false;
-    } feeding;
-    QTimer turn;
-    turn.setInterval(0);
-    QObject::connect(&turn, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-        if (!feeding.done) feeding.done = !feed();
+    bool done = false;
+    bench::LoopMeter meter([&] {
+        if (!done) done = !feed();
     });
-    turn.start();
-    while (!feeding.done) {
+    while (!done) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         shown.repaint();  // a turn ends with the window drawn, as on screen
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
+        meter.mark();
     }
-    return static_cast<double>(longest) / 1e6;
-}
-
-int arg(int argc, char** argv, const char* name, int fallback) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
-    }
-    return fallback;
+    return meter.longest_ms();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const int nodes = arg(argc, argv, "--nodes", 100000);
-    const int results = arg(argc, argv, "--results", 10000);
-    const int group = std::max(1, arg(argc, argv, "--group", 50));
+    const int nodes = bench::arg(argc, argv, "--nodes", 100000);
+    const int results = bench::arg(argc, argv, "--results", 10000);
+    const int group = std::max(1, bench::arg(argc, argv, "--group", 50));
     QApplication application(argc, argv);
 
     project::clear_tree();

@@ -13,41 +13,20 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTimer>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "app/job_control.h"
 #include "app/spider_owner.h"
 #include "app/status.h"
+#include "bench/loop_meter.h"
 #include "gui/session.h"
 #include "gui/spider_window.h"
 
-namespace {
-
-const char* text_arg(int argc, char** argv, const char* name, const char* fallback) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], name) == 0) return argv[i + 1];
-    }
-    return fallback;
-}
-
-int arg(int argc, char** argv, const char* name, int fallback) {
-    const char* text = text_arg(argc, argv, name, nullptr);
-    return text != nullptr ? std::atoi(text) : fallback;
-}
-
-bool flag(int argc, char** argv, const char* name) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], name) == 0) return true;
-    }
-    return false;
-}
-
-}  // namespace
+using bench::arg;
+using bench::flag;
+using bench::text_arg;
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -95,16 +74,7 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     if (!app::start_job(request)) ended = true;
-    qint64 last = clock.nsecsElapsed();
-    qint64 longest = 0;
-    QTimer turn;
-    turn.setInterval(0);
-    QObject::connect(&turn, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    turn.start();
+    bench::LoopMeter meter;
     // Without it the window is drawn when Qt's own update requests come,
     // as on screen.
     const bool repaint = !flag(argc, argv, "--no-repaint");
@@ -112,9 +82,7 @@ int main(int argc, char** argv) {
     while (!ended) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (repaint) w.repaint();
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
+        meter.mark();
         ++turns;
     }
     const double wall = static_cast<double>(clock.nsecsElapsed()) / 1e9;
@@ -125,8 +93,8 @@ int main(int argc, char** argv) {
         "%d file rows\n",
         wall, static_cast<long long>(c.visited), static_cast<long long>(c.files),
         w.links().rowCount({}), w.files().rowCount({}));
-    std::printf("longest loop gap: %.1f ms over %d turns (target 50 ms)\n",
-                static_cast<double>(longest) / 1e6, turns);
+    std::printf("longest loop gap: %.1f ms over %d turns (target 50 ms)\n", meter.longest_ms(),
+                turns);
     main.close();
     return 0;
 }
