@@ -147,19 +147,20 @@ bool SpiderOwner::Follow_Link(const crawl::CrawlPage& link) {
     if (crawl::crawl_stopped()) return false;
     const net::link_type kind = link.url.classify();
     if (kind != net::kLinkPage) return true;
-    const std::string url(link.url.raw_text(true).View());
+    // Asked of every page link of every page: the address is made once.
+    const core::t_string raw = link.url.raw_text(true);
     for (const std::string& entry : ignore_entries_) {
-        if (core::text_find_nocase(url.c_str(), entry.c_str()) != nullptr) {
-            report_skip(url, crawl::SkipReason::kIgnoreList);
+        if (core::text_find_nocase(raw.Text(), entry.c_str()) != nullptr) {
+            report_skip(std::string(raw.View()), crawl::SkipReason::kIgnoreList);
             return false;
         }
     }
     // A page linked from many pages is listed once.
-    const std::string key = lower(url);
+    const std::string key = lower(raw.View());
     if (!listed_pages_.insert(key).second) return true;
     const std::string name(link.name.View());
     const bool first = (!keyword_items_.empty() &&
-                        (core::text_list_contains_nocase(url.c_str(), keyword_items_.c_str()) ||
+                        (core::text_list_contains_nocase(raw.Text(), keyword_items_.c_str()) ||
                          core::text_list_contains_nocase(name.c_str(), keyword_items_.c_str()))) ||
                        core::text_find_nocase(name.c_str(), "MP3") != nullptr;
     auto listed = std::make_unique<project::SpiderEntry>();
