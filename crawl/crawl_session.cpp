@@ -155,15 +155,18 @@ bool CrawlClass::may_start_before_pending(int32_t depth) const {
 // is fetched at most once per depth.
 bool CrawlClass::settle_known_depth(const std::string& key, int32_t depth) {
     if (key.empty()) return true;
+    // Most links of a crawl name pages already done: asked first. A page is
+    // in one set at a time.
+    if (auto done = done_.find(key); done != done_.end()) {
+        if (depth >= done->second->depth || depth >= max_depth_) return false;
+        done_.erase(done);
+        ++refetched_;
+        return true;
+    }
     if (auto running = active_.find(key); running != active_.end()) {
         running->second->depth = std::min(running->second->depth, depth);
         return false;
     }
-    auto done = done_.find(key);
-    if (done == done_.end()) return true;
-    if (depth >= done->second->depth || depth >= max_depth_) return false;
-    done_.erase(done);
-    ++refetched_;
     return true;
 }
 
