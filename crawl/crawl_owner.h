@@ -87,8 +87,10 @@ class CrawlOwner {
     virtual bool Wants_Link_Context() { return true; }
     // Whether the crawl may tokenize this owner's pages on a thread of its
     // own while transfers go on; their links still reach the owner on the
-    // loop's thread, in page order, a little later. Only for an owner that
-    // wants no link context and no Link_Skipped.
+    // loop's thread, in page order, a little later, and a link met again no
+    // nearer the start than before may be left out. Only for an owner that
+    // wants no link context and no Link_Skipped, and whose hooks do nothing
+    // with a link they have seen.
     virtual bool Harvest_Apart() { return false; }
     // Asked once as a crawl starts.
     virtual HostPolicy Host_Policy() { return {}; }

@@ -185,6 +185,7 @@ bool CrawlClass::Start_Crawl(CrawlOwner* owner, const std::string& start_text, i
         held_failures_.clear();
         ++crawl_serial_;
         harvests_out_ = 0;
+        seen_here_ = SeenLinks{};
         max_depth_ = max_depth;
         refetched_ = 0;
         gate_.begin(owner != nullptr ? owner->Host_Policy() : HostPolicy{},
@@ -480,6 +481,8 @@ void CrawlClass::Finish_Crawl() {
             std::lock_guard<std::recursive_mutex> hold(lock_);
             close_ignore_store();
             gate_.end();
+            if (worker_) worker_->forget_links();
+            seen_here_ = SeenLinks{};
         }
         if (!core::logging_off()) {
             ::mkdir("out", 0755);  // an existing directory or a failure is ignored
@@ -511,7 +514,8 @@ void CrawlClass::harvest_page(const CrawlPage& page, std::string_view body, uint
                               int64_t whole_length) {
     if (hand_over(page, body, bits, whole_length)) return;
     Harvesting mark(harvesting_);
-    harvest_body(page, body, owner_, bits, this, whole_length);
+    const bool apart = owner_ != nullptr && owner_->Harvest_Apart();
+    harvest_body(page, body, owner_, bits, this, whole_length, apart ? &seen_here_ : nullptr);
 }
 
 bool CrawlClass::hand_over(const CrawlPage& page, std::string_view body, uint32_t bits,

@@ -149,6 +149,9 @@ class CrawlClass : public FollowTarget {
     uint64_t crawl_serial_ = 0;     // pages back from an earlier crawl are dropped
     std::size_t harvests_out_ = 0;  // this crawl's pages with the worker
     std::unique_ptr<HarvestWorker> worker_;
+    // The links of pages harvested here rather than by the worker, for an
+    // owner that allows leaving out links met again.
+    SeenLinks seen_here_;
     std::recursive_mutex lock_;
 };
 

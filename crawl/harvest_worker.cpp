@@ -58,6 +58,14 @@ void HarvestWorker::submit(std::unique_ptr<HarvestJob> job) {
     work_.notify_one();
 }
 
+void HarvestWorker::forget_links() {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        forget_ = true;
+    }
+    work_.notify_one();
+}
+
 void HarvestWorker::run() {
     ::pthread_setname_np(::pthread_self(), "harvest");
     // The loop's thread and the servers it talks to are the crawl's critical
@@ -67,17 +75,26 @@ void HarvestWorker::run() {
     html::HtmlTokenizer tokenizer;
     for (;;) {
         std::unique_ptr<HarvestJob> job;
+        bool forget = false;
         {
             std::unique_lock<std::mutex> hold(lock_);
-            work_.wait(hold, [this] { return stopping_ || !todo_.empty(); });
+            work_.wait(hold, [this] { return stopping_ || forget_ || !todo_.empty(); });
             if (stopping_) return;
-            job = std::move(todo_.front());
-            todo_.pop_front();
+            forget = std::exchange(forget_, false);
+            if (!todo_.empty()) {
+                job = std::move(todo_.front());
+                todo_.pop_front();
+            }
         }
+        if (forget || (job != nullptr && job->crawl != seen_crawl_)) seen_ = SeenLinks{};
+        if (job == nullptr) continue;
+        seen_crawl_ = job->crawl;
+        seen_.bits = job->bits;
         try {
             tokenizer.set_text(job->body);
-            job->harvested = Process_Page(job->page, job->stream, tokenizer,
-                                          static_cast<int64_t>(job->body.size()), false, nullptr);
+            job->harvested =
+                Process_Page(job->page, job->stream, tokenizer,
+                             static_cast<int64_t>(job->body.size()), false, nullptr, &seen_);
         } catch (...) {
             job->harvested = false;  // out of memory: the page yields no links
         }

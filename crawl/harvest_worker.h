@@ -20,6 +20,7 @@
 
 #include "core/t_string.h"
 #include "crawl/crawl_page.h"
+#include "crawl/page_harvest.h"
 #include "platform/message_loop.h"
 
 namespace crawl {
@@ -42,6 +43,8 @@ struct HarvestJob {
     HarvestJob();
 };
 
+// The worker leaves out the links its crawl handed on before (see
+// SeenLinks): its owner must treat a link met again as a no-op.
 class HarvestWorker : public platform::MessageHandler {
   public:
     // Pages come back to `done` on the thread of the loop last watched.
@@ -60,6 +63,8 @@ class HarvestWorker : public platform::MessageHandler {
     // was handed over: a loop may have replaced the one watched before).
     bool watch(platform::MessageLoop& loop);
     void submit(std::unique_ptr<HarvestJob> job);
+    // The crawl is over: the links it handed on are forgotten.
+    void forget_links();
 
     void on_message(uint32_t id, uintptr_t wparam, intptr_t lparam) override;
 
@@ -74,6 +79,10 @@ class HarvestWorker : public platform::MessageHandler {
     std::deque<std::unique_ptr<HarvestJob>> todo_;
     std::deque<std::unique_ptr<HarvestJob>> back_;
     bool stopping_ = false;
+    bool forget_ = false;
+    // The worker thread's own: the crawl whose links `seen_` holds.
+    uint64_t seen_crawl_ = 0;
+    SeenLinks seen_;
     std::thread thread_;
 };
 

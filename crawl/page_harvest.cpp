@@ -79,6 +79,7 @@ struct HarvestState {
     bool with_context = true;
     // Links without context go here instead of the stream when given.
     std::vector<CrawlPage>* links = nullptr;
+    SeenLinks* seen = nullptr;  // links handed on before are left out
     std::string preceding;
     OpenParts rows;
     OpenParts items;
@@ -185,6 +186,7 @@ void harvest(const CrawlPage& page, core::ByteBuffer& stream, HarvestState& st,
     if (id == html::kTagIMG && st.in_page_anchor && st.with_context) {
         append_page_record(link.link_context, kRecordAnchor, st.last_anchor);
     }
+    if (st.seen != nullptr && !st.seen->first_time(link)) return;
     ++st.harvested;
     // Only an image's context names the anchor it stands in.
     if (st.with_context && link.url.classify() == net::kLinkPage) {
@@ -335,7 +337,7 @@ bool dispatch_links(CrawlOwner* owner, Links links, uint32_t bits, FollowTarget*
 
 bool process_page(const CrawlPage& page, core::ByteBuffer& stream, std::vector<CrawlPage>* links,
                   html::HtmlTokenizer& tokenizer, int64_t body_length, bool with_context,
-                  CrawlOwner* skipped_to) {
+                  CrawlOwner* skipped_to, SeenLinks* seen) {
     if (body_length > page_limit()) {
         const std::string address = page.Address_Text();
         const std::string source(page.source.raw_text(true).View());
@@ -351,6 +353,7 @@ bool process_page(const CrawlPage& page, core::ByteBuffer& stream, std::vector<C
     st.base_text = net::link_base(st.base);
     st.with_context = with_context;
     st.links = links;
+    st.seen = seen;
     std::string link_name;
     bool known = true;
     while (!tokenizer.at_end()) {
@@ -423,15 +426,28 @@ bool process_page(const CrawlPage& page, core::ByteBuffer& stream, std::vector<C
 
 }  // namespace
 
+bool SeenLinks::first_time(const CrawlPage& link) {
+    std::string key = link.Address_Text();
+    key += '\0';
+    key += std::to_string(bits);
+    auto [it, added] = depths.try_emplace(std::move(key), link.depth);
+    if (added) return true;
+    if (link.depth >= it->second) return false;
+    it->second = link.depth;
+    return true;
+}
+
 bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTokenizer& tokenizer,
-                  int64_t body_length, bool with_context, CrawlOwner* skipped_to) {
-    return process_page(page, stream, nullptr, tokenizer, body_length, with_context, skipped_to);
+                  int64_t body_length, bool with_context, CrawlOwner* skipped_to, SeenLinks* seen) {
+    return process_page(page, stream, nullptr, tokenizer, body_length, with_context, skipped_to,
+                        seen);
 }
 
 bool Process_Page(const CrawlPage& page, std::vector<CrawlPage>& links,
-                  html::HtmlTokenizer& tokenizer, int64_t body_length, CrawlOwner* skipped_to) {
+                  html::HtmlTokenizer& tokenizer, int64_t body_length, CrawlOwner* skipped_to,
+                  SeenLinks* seen) {
     core::ByteBuffer unused;
-    return process_page(page, unused, &links, tokenizer, body_length, false, skipped_to);
+    return process_page(page, unused, &links, tokenizer, body_length, false, skipped_to, seen);
 }
 
 bool Dispatch_Links(CrawlOwner* owner, core::ByteBuffer& stream, uint32_t bits,
@@ -447,13 +463,14 @@ bool Dispatch_Links(CrawlOwner* owner, std::vector<CrawlPage>& links, uint32_t b
 }
 
 bool harvest_body(const CrawlPage& page, std::string_view body, CrawlOwner* owner, uint32_t bits,
-                  FollowTarget* follow, int64_t whole_length) {
+                  FollowTarget* follow, int64_t whole_length, SeenLinks* seen) {
     html::HtmlTokenizer tokenizer;
     const auto length = std::max(static_cast<int64_t>(body.size()), whole_length);
     if (length <= page_limit()) tokenizer.set_text(body);
     if (owner != nullptr && !owner->Wants_Link_Context()) {
         std::vector<CrawlPage> links;
-        if (!Process_Page(page, links, tokenizer, length, owner)) return false;
+        if (seen != nullptr) seen->bits = bits;
+        if (!Process_Page(page, links, tokenizer, length, owner, seen)) return false;
         return Dispatch_Links(owner, links, bits, follow);
     }
     core::ByteBuffer stream(kHarvestStreamStep, kHarvestStreamStep);

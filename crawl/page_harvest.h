@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/t_string.h"
@@ -51,8 +53,23 @@ class FollowTarget {
 // them. A body over page_limit() is not even tokenized. False when the body
 // was too large to harvest. whole_length: the length the answer announced
 // when only the start of a larger body was kept (-1: the body's own).
+// The links a crawl has handed on so far, each with the least depth it was
+// handed on at (and the dispatch bits it went with). For an owner whose
+// hooks do nothing with a link met again no nearer the start, as the
+// spider's, such a link need not be written and dispatched again: most of a
+// site's links name pages and files met on many pages.
+struct SeenLinks {
+    uint32_t bits = 0;  // the dispatch bits of the page being harvested
+    std::unordered_map<std::string, int32_t> depths;
+    // Records the link; false when it went on before at its depth or nearer.
+    bool first_time(const CrawlPage& link);
+};
+
+// With seen, links it handed on before are left out (for an owner that
+// wants no context; see SeenLinks).
 bool harvest_body(const CrawlPage& page, std::string_view body, CrawlOwner* owner, uint32_t bits,
-                  FollowTarget* follow = nullptr, int64_t whole_length = -1);
+                  FollowTarget* follow = nullptr, int64_t whole_length = -1,
+                  SeenLinks* seen = nullptr);
 
 // The steps of harvest_body. The tokenizer is loaded with the page body (or left empty for a body
 // over the limit); body_length is the body's length in bytes. False when
@@ -60,13 +77,15 @@ bool harvest_body(const CrawlPage& page, std::string_view body, CrawlOwner* owne
 // With with_context false the links carry no surroundings (see
 // CrawlOwner::Wants_Link_Context). Links of schemes that are not fetched go
 // to skipped_to's Link_Skipped, when given, and nowhere else.
+// Links seen has handed on before are left out.
 bool Process_Page(const CrawlPage& page, core::ByteBuffer& stream, html::HtmlTokenizer& tokenizer,
-                  int64_t body_length, bool with_context = true, CrawlOwner* skipped_to = nullptr);
+                  int64_t body_length, bool with_context = true, CrawlOwner* skipped_to = nullptr,
+                  SeenLinks* seen = nullptr);
 // The same for links without context, into a list: no stream to write and
 // read back.
 bool Process_Page(const CrawlPage& page, std::vector<CrawlPage>& links,
                   html::HtmlTokenizer& tokenizer, int64_t body_length,
-                  CrawlOwner* skipped_to = nullptr);
+                  CrawlOwner* skipped_to = nullptr, SeenLinks* seen = nullptr);
 
 // bits are the dispatch bits of Page_Arrived. Links to be followed go to
 // follow's Start_Fetch. The last link of a page is dispatched too, with an

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -259,14 +260,24 @@ TEST_F(CrawlSessionTest, TheStopFlagLetsActiveTransfersFinishAndStartsNoMore) {
     EXPECT_EQ(s.Pending_Count(), 2u);
 }
 
-// What a crawl of owner asked of the server and told the owner, sorted:
-// pages harvested on the worker's thread reach the owner in another order.
+// What a crawl of owner asked of the server and told the owner, sorted and
+// each link with the least depth it had: pages harvested on the worker's
+// thread reach the owner in another order, and a link met again no nearer
+// the start is left out.
 struct CrawlRecord {
     std::vector<std::string> requested;
-    std::vector<std::string> found;  // "URL from SOURCE at DEPTH"
-    std::vector<std::string> asked;
-    bool operator==(const CrawlRecord&) const = default;
+    std::map<std::string, int32_t> found;  // each URL with the least depth it had
+    std::map<std::string, int32_t> asked;
+    int home_found = 0;  // every page links home
+    bool operator==(const CrawlRecord& o) const {
+        return requested == o.requested && found == o.found && asked == o.asked;
+    }
 };
+
+void keep_least(std::map<std::string, int32_t>& depths, const crawl_test::Seen& s) {
+    auto [it, added] = depths.try_emplace(s.url, s.depth);
+    if (!added) it->second = std::min(it->second, s.depth);
+}
 
 TEST_F(CrawlSessionTest, PagesHarvestedApartYieldWhatPagesHarvestedHereDo) {
     // A tree of pages, one path to each (no page can be met closer to the
@@ -296,19 +307,23 @@ TEST_F(CrawlSessionTest, PagesHarvestedApartYieldWhatPagesHarvestedHereDo) {
         CrawlRecord r;
         const std::vector<std::string> lines = requested();
         r.requested.assign(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end());
-        for (const auto& f : owner.found)
-            r.found.push_back(f.url + " from " + f.source + " at " + std::to_string(f.depth));
-        for (const auto& a : owner.asked)
-            r.asked.push_back(a.url + " at " + std::to_string(a.depth));
-        for (auto* list : {&r.requested, &r.found, &r.asked}) std::sort(list->begin(), list->end());
+        for (const auto& f : owner.found) {
+            keep_least(r.found, f);
+            if (f.url == server_.url("/p0.html")) ++r.home_found;
+        }
+        for (const auto& a : owner.asked) keep_least(r.asked, a);
+        std::sort(r.requested.begin(), r.requested.end());
         return r;
     };
     for (int connections : {1, 20}) {
         const CrawlRecord here = run(false, connections);
         const CrawlRecord apart = run(true, connections);
         EXPECT_EQ(here.requested.size(), 15u);  // depths 0 to 3
-        EXPECT_EQ(here.found.size(), 15u * 6);
+        EXPECT_EQ(here.home_found, 15);
         EXPECT_TRUE(here == apart) << connections << " connections";
+        // Met first on the start page itself (at depth 1), home is never
+        // handed on again from a page further out.
+        EXPECT_EQ(apart.home_found, 1) << connections << " connections";
     }
 }
 

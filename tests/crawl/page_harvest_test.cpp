@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "crawl/crawl_session.h"
 #include "crawl/ignore_store.h"
+#include "html/html_tokenizer.h"
 #include "tests/crawl/recording_owner.h"
 #include "tests/support/data_dir_test.h"
 
@@ -408,6 +409,54 @@ TEST_F(HarvestTest, FollowingNeedsScopeAnswerAndNoFragment) {
         EXPECT_EQ(session.Pending_Count(), r.queued.size()) << r.mode;
         session.Clear_Sets();
     }
+}
+
+TEST_F(HarvestTest, LinksHandedOnBeforeAreLeftOutUnlessNearerTheStart) {
+    auto link_at = [](const char* url, int32_t depth) {
+        crawl::CrawlPage p;
+        p.url.set(url);
+        p.depth = depth;
+        return p;
+    };
+    crawl::SeenLinks seen;
+    seen.bits = 3;
+    const struct {
+        const char* url;
+        int32_t depth;
+        uint32_t bits;
+        bool first;
+    } steps[] = {
+        {"http://a.test/x.html", 2, 3, true},
+        {"http://a.test/x.html", 2, 3, false},  // met again at its depth
+        {"http://a.test/x.html", 3, 3, false},  // further out
+        {"http://a.test/x.html", 1, 3, true},   // nearer the start: on again
+        {"http://a.test/x.html", 2, 3, false},
+        {"http://a.test/x.html", 2, 1, true},  // another page's bits
+        {"http://a.test/X.html", 2, 3, true},  // another address
+    };
+    for (const auto& step : steps) {
+        seen.bits = step.bits;
+        EXPECT_EQ(seen.first_time(link_at(step.url, step.depth)), step.first)
+            << step.url << " at " << step.depth << " bits " << step.bits;
+    }
+
+    // Harvesting two pages of one crawl: the second hands on only what the
+    // first did not.
+    seen = crawl::SeenLinks{};
+    auto harvested = [&](const std::string& body) {
+        core::ByteBuffer stream(crawl::kHarvestStreamStep, crawl::kHarvestStreamStep);
+        html::HtmlTokenizer tokenizer(body);
+        EXPECT_TRUE(crawl::Process_Page(page_at(kPageUrl), stream, tokenizer,
+                                        static_cast<int64_t>(body.size()), false, nullptr, &seen));
+        owner_.found.clear();
+        crawl::Dispatch_Links(&owner_, stream, 0xFFFF);
+        return found_urls();
+    };
+    EXPECT_EQ(harvested("<a href=a.mp3>a</a><a href=b.html>b</a><a href=a.mp3>again</a>"),
+              (std::vector<std::string>{"http://site.test/music/a.mp3",
+                                        "http://site.test/music/b.html"}));
+    EXPECT_EQ(harvested("<a href=b.html>b</a><a href=c.html>c</a>"),
+              (std::vector<std::string>{"http://site.test/music/c.html"}));
 }
 
 TEST_F(HarvestTest, TooLargePagesGoToTheIgnoreStore) {
