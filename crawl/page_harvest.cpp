@@ -427,9 +427,12 @@ bool process_page(const CrawlPage& page, core::ByteBuffer& stream, std::vector<C
 }  // namespace
 
 bool SeenLinks::first_time(const CrawlPage& link) {
+    // How the link would be dispatched and fetched is part of what was seen.
     std::string key = link.Address_Text();
     key += '\0';
     key += std::to_string(bits);
+    key += '/';
+    key += std::to_string(link.link_flags & (kLinkFetchStart | kLinkProbeHead));
     auto [it, added] = depths.try_emplace(std::move(key), link.depth);
     if (added) return true;
     if (link.depth >= it->second) return false;

@@ -54,7 +54,7 @@ class FollowTarget {
 // was too large to harvest. whole_length: the length the answer announced
 // when only the start of a larger body was kept (-1: the body's own).
 // The links a crawl has handed on so far, each with the least depth it was
-// handed on at (and the dispatch bits it went with). For an owner whose
+// handed on at (with the dispatch bits and the fetch flags it went with). For an owner whose
 // hooks do nothing with a link met again no nearer the start, as the
 // spider's, such a link need not be written and dispatched again: most of a
 // site's links name pages and files met on many pages.
