@@ -512,15 +512,18 @@ void CrawlClass::report_failure(const CrawlPage& page) {
 
 void CrawlClass::harvest_page(const CrawlPage& page, std::string_view body, uint32_t bits,
                               int64_t whole_length) {
-    if (hand_over(page, body, bits, whole_length)) return;
+    const bool apart = harvests_apart();
+    if (apart && hand_over(page, body, bits, whole_length)) return;
     Harvesting mark(harvesting_);
-    const bool apart = owner_ != nullptr && owner_->Harvest_Apart();
     harvest_body(page, body, owner_, bits, this, whole_length, apart ? &seen_here_ : nullptr);
+}
+
+bool CrawlClass::harvests_apart() const {
+    return owner_ != nullptr && owner_->Harvest_Apart() && !owner_->Wants_Link_Context();
 }
 
 bool CrawlClass::hand_over(const CrawlPage& page, std::string_view body, uint32_t bits,
                            int64_t whole_length) {
-    if (owner_ == nullptr || !owner_->Harvest_Apart() || owner_->Wants_Link_Context()) return false;
     // A page too large to harvest is turned away here, where it is reported.
     if (std::max(static_cast<int64_t>(body.size()), whole_length) > page_limit()) return false;
     if (harvests_out_ >= kMaxHarvestsInFlight) return false;

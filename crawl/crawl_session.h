@@ -118,8 +118,11 @@ class CrawlClass : public FollowTarget {
     void report_failure(const CrawlPage& page);
     void harvest_page(const CrawlPage& page, std::string_view body, uint32_t bits,
                       int64_t whole_length);
-    // Hands the page to the harvest worker when its owner allows it and the
-    // worker keeps up; false: harvest it here and now.
+    // Whether the owner lets its pages be harvested apart (see
+    // CrawlOwner::Harvest_Apart).
+    bool harvests_apart() const;
+    // Hands the page of such an owner to the harvest worker when the worker
+    // keeps up; false: harvest it here and now.
     bool hand_over(const CrawlPage& page, std::string_view body, uint32_t bits,
                    int64_t whole_length);
     // A page back from the worker: its links are dispatched as a page

@@ -56,11 +56,10 @@ class HarvestWorker : public platform::MessageHandler {
     HarvestWorker(const HarvestWorker&) = delete;
     HarvestWorker& operator=(const HarvestWorker&) = delete;
 
-    // False when the worker could not be started: harvest on the loop's
-    // thread then.
-    bool running() const { return running_; }
     // Pages come back through this loop from now on (again after a page
     // was handed over: a loop may have replaced the one watched before).
+    // False when the worker could not be started or watched: harvest on the
+    // loop's thread then.
     bool watch(platform::MessageLoop& loop);
     void submit(std::unique_ptr<HarvestJob> job);
     // The crawl is over: the links it handed on are forgotten.
