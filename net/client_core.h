@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "net/client_settings.h"
 #include "net/connection_pool.h"
@@ -28,6 +29,7 @@ struct Client {
     ClientSettings settings;
     ConnectionRegistry registry;
     ConnectionPool pool;
+    std::string body_piece;  // room for a piece of a kept connection's body
     bool timers_running = false;
     bool cancelling = false;
 };

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "net/answer_framing.h"
 #include "net/body_reader.h"
@@ -332,10 +333,20 @@ ReadResult take_body(HttpConnection* c, std::string_view raw) {
                                 ? SIZE_MAX
                                 : static_cast<std::size_t>(kMaxAnswerInMemory -
                                                            std::min(c->stored, kMaxAnswerInMemory));
-    std::string out;
-    if (!read_body(c->reader, raw, out, cap)) return body_failed(c, c->reader.failure);
-    if (out.empty()) return ReadResult::More;
-    return c->output_file >= 0 ? write_to_file(c, out) : keep_in_memory(c, out);
+    // Every piece of every answer passes through here: the buffer is the
+    // client's, taken for the piece and given back with its room, so that a
+    // piece costs no allocation (one taken meanwhile makes its own).
+    Client& cl = client();
+    std::string out = std::exchange(cl.body_piece, {});
+    out.clear();
+    ReadResult result = ReadResult::More;
+    if (!read_body(c->reader, raw, out, cap)) {
+        result = body_failed(c, c->reader.failure);
+    } else if (!out.empty()) {
+        result = c->output_file >= 0 ? write_to_file(c, out) : keep_in_memory(c, out);
+    }
+    cl.body_piece = std::move(out);
+    return result;
 }
 
 // The header block goes in as on the HTTP/1.0 wire; the body bytes that
